@@ -1,11 +1,17 @@
-// A plain first screen until the routed shell replaces it.
+import { BrowserRouter } from "react-router";
+import { auth } from "./shell/cloud";
+import { LoadingScreen } from "./shell/LoadingScreen";
+import { RouteSwitch } from "./shell/routes";
+import { SCREENS } from "./shell/screens";
+import { useSignedInUser } from "./shell/useSignedInUser";
+
 export default function App() {
+  const { user, loading } = useSignedInUser(auth);
+  // No route is evaluated before the first report, so no guard redirects too early.
+  if (loading) return <LoadingScreen />;
   return (
-    <main className="min-h-screen flex items-center justify-center bg-gradient-to-br from-purple-950 to-indigo-950 text-purple-100">
-      <div className="text-center">
-        <img src="/logo.png" alt="Logo" className="mx-auto h-16 w-16" />
-        <h1 className="mt-4 text-3xl font-semibold">Quorel</h1>
-      </div>
-    </main>
+    <BrowserRouter>
+      <RouteSwitch user={user} screens={SCREENS} />
+    </BrowserRouter>
   );
 }

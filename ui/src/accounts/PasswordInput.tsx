@@ -1,0 +1,39 @@
+// A password field with an eye button inside its right edge that shows or hides the text.
+import { Eye, EyeOff } from "lucide-react";
+import { Input } from "../shell/controls";
+
+interface PasswordInputProps {
+  id: string;
+  value: string;
+  onChange: (value: string) => void;
+  placeholder: string;
+  disabled: boolean;
+  shown: boolean;
+  onToggle: () => void;
+}
+
+export function PasswordInput({ id, value, onChange, placeholder, disabled, shown, onToggle }: PasswordInputProps) {
+  return (
+    <div className="relative">
+      <Input
+        id={id}
+        type={shown ? "text" : "password"}
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+        placeholder={placeholder}
+        required
+        disabled={disabled}
+        className="pr-10"
+      />
+      <button
+        type="button"
+        onClick={onToggle}
+        disabled={disabled}
+        aria-label={shown ? "Hide password" : "Show password"}
+        className="absolute inset-y-0 right-0 flex items-center px-3 text-purple-300 hover:text-purple-100 disabled:opacity-50"
+      >
+        {shown ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,164 @@
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { createUserWithEmailAndPassword, sendEmailVerification, signOut, updateProfile } from "firebase/auth";
+import { Loader2 } from "lucide-react";
+import { auth } from "../shell/cloud";
+import { deployment } from "../shell/config";
+import { Alert, AlertDescription, Button, Input, Label } from "../shell/controls";
+import type { SignUpScreenProps } from "../shell/screenProps";
+import { AccountCard } from "./AccountCard";
+import { ConfettiBurst } from "./ConfettiBurst";
+import { PasswordInput } from "./PasswordInput";
+import { signUpErrorText } from "./authErrors";
+import { WelcomeMessage } from "./welcomeMessage";
+
+export const CONFETTI_MS = 5000;
+
+export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenProps) {
+  const [fullName, setFullName] = useState("");
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+  const [passwordShown, setPasswordShown] = useState(false);
+  const [submitting, setSubmitting] = useState(false);
+  const [celebrating, setCelebrating] = useState(false);
+  const [error, setError] = useState("");
+  const [welcomed, setWelcomed] = useState(false);
+  const confettiTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  useEffect(() => () => clearTimeout(confettiTimer.current), []);
+
+  const handleSubmit = async (e: FormEvent) => {
+    e.preventDefault();
+    setError("");
+    setWelcomed(false);
+    // The match is checked before the length, so a mistyped short password reads as a mismatch.
+    if (password !== confirmation) {
+      setError("Passwords do not match");
+      return;
+    }
+    if (password.length < 6) {
+      setError("Password must be at least 6 characters long");
+      return;
+    }
+    setSubmitting(true);
+    try {
+      console.log("Creating user account...");
+      const { user } = await createUserWithEmailAndPassword(auth, email, password);
+      console.log("User account created successfully");
+      console.log("Updating user profile...");
+      await updateProfile(user, { displayName: fullName });
+      console.log("User profile updated successfully");
+      console.log("Sending email verification...");
+      await sendEmailVerification(user);
+      console.log("Email verification sent successfully");
+      console.log("Signing out user...");
+      await signOut(auth);
+      console.log("User signed out successfully");
+
+      setCelebrating(true);
+      setWelcomed(true);
+      setFullName("");
+      setEmail("");
+      setPassword("");
+      setConfirmation("");
+      clearTimeout(confettiTimer.current);
+      confettiTimer.current = setTimeout(() => setCelebrating(false), CONFETTI_MS);
+    } catch (err) {
+      console.error("Sign up error:", err);
+      setError(signUpErrorText(err));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <AccountCard title="Sign Up" onBack={onBack}>
+      {celebrating && <ConfettiBurst />}
+      {error && (
+        <Alert variant="destructive" className="mb-4" data-testid="signup-error">
+          <AlertDescription>{error}</AlertDescription>
+        </Alert>
+      )}
+      {welcomed && (
+        <Alert className="mb-4 border-green-500/50 bg-green-500/10 text-green-100" data-testid="signup-success">
+          <AlertDescription>
+            <WelcomeMessage siteUrl={deployment.productSiteUrl} />
+          </AlertDescription>
+        </Alert>
+      )}
+      {!welcomed && (
+        <form onSubmit={handleSubmit} className="space-y-4">
+          <div className="space-y-2">
+            <Label htmlFor="signup-name">Full Name</Label>
+            <Input
+              id="signup-name"
+              type="text"
+              placeholder="Enter your full name"
+              value={fullName}
+              onChange={(e) => setFullName(e.target.value)}
+              required
+              disabled={submitting}
+            />
+          </div>
+          <div className="space-y-2">
+            <Label htmlFor="signup-email">Email</Label>
+            <Input
+              id="signup-email"
+              type="email"
+              placeholder="Enter your email"
+              value={email}
+              onChange={(e) => setEmail(e.target.value)}
+              required
+              disabled={submitting}
+            />
+          </div>
+          <div className="space-y-2">
+            <Label htmlFor="signup-password">Password</Label>
+            <PasswordInput
+              id="signup-password"
+              value={password}
+              onChange={setPassword}
+              placeholder="Create a password (min 6 characters)"
+              disabled={submitting}
+              shown={passwordShown}
+              onToggle={() => setPasswordShown((shown) => !shown)}
+            />
+          </div>
+          <div className="space-y-2">
+            <Label htmlFor="signup-confirm">Confirm Password</Label>
+            <Input
+              id="signup-confirm"
+              type="password"
+              placeholder="Confirm your password"
+              value={confirmation}
+              onChange={(e) => setConfirmation(e.target.value)}
+              required
+              disabled={submitting}
+            />
+          </div>
+          <Button type="submit" className="w-full" disabled={submitting}>
+            {submitting ? (
+              <>
+                <Loader2 className="h-4 w-4 animate-spin" />
+                Creating Account...
+              </>
+            ) : (
+              "Create Account"
+            )}
+          </Button>
+        </form>
+      )}
+      <div className="mt-4 text-center">
+        {welcomed ? (
+          <Button className="w-full bg-green-600 hover:bg-green-500" onClick={onSwitchToSignIn}>
+            Sign In Now
+          </Button>
+        ) : (
+          <Button variant="link" onClick={onSwitchToSignIn} disabled={submitting}>
+            Already have an account? Sign in
+          </Button>
+        )}
+      </div>
+    </AccountCard>
+  );
+}

@@ -1,0 +1,6 @@
+// Placeholder: filled in by this screen's own work.
+import type { GuardedScreenProps } from "../shell/screenProps";
+
+export default function AiSessionScreen(_props: GuardedScreenProps) {
+  return <div data-screen="AiSessionScreen" />;
+}

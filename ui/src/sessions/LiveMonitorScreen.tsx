@@ -1,0 +1,6 @@
+// Placeholder: filled in by this screen's own work.
+import type { SessionScreenProps } from "../shell/screenProps";
+
+export default function LiveMonitorScreen(_props: SessionScreenProps) {
+  return <div data-screen="LiveMonitorScreen" />;
+}

@@ -1,0 +1,8 @@
+// The controls every screen shares.
+export { Button, type ButtonProps, type ButtonVariant, type ButtonSize } from "./Button";
+export { Input } from "./Input";
+export { Label } from "./Label";
+export { Card, CardHeader, CardTitle, CardDescription, CardContent, CardFooter } from "./Card";
+export { Alert, AlertTitle, AlertDescription, type AlertVariant } from "./Alert";
+export { Badge, type BadgeVariant } from "./Badge";
+export { cn } from "./classNames";
