@@ -1,6 +1,202 @@
-// Placeholder: filled in by this screen's own work.
+// The candidate's join screen. The video join screen is the same view with its own texts, host
+// command and destination.
+import { useId, useState, type KeyboardEvent } from "react";
+import { useNavigate } from "react-router";
+import { ArrowLeft, Eye, EyeOff, Loader2, LogIn } from "lucide-react";
+import { Background } from "../shell/Background";
+import {
+  Alert,
+  AlertDescription,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  Label,
+} from "../shell/controls";
 import type { GuardedScreenProps } from "../shell/screenProps";
+import { joinSession, type JoinVariant } from "./joinSessionFlow";
+import { readSession, sessionDocumentPath, updateSession } from "./sessionDocumentStore";
+import { invokeAsUser } from "./sessionHostCalls";
+import { sessionPasswordMatches } from "./sessionPassword";
 
-export default function JoinSessionScreen(_props: GuardedScreenProps) {
-  return <div data-screen="JoinSessionScreen" />;
+export interface JoinScreenBox {
+  title: string;
+  lines: string[];
+}
+
+export interface JoinScreenTexts {
+  title: string;
+  intro: string;
+  idLabel: string;
+  idPlaceholder: string;
+  button: string;
+  buttonBusy: string;
+  boxes: JoinScreenBox[];
+}
+
+export interface JoinScreenOptions {
+  texts: JoinScreenTexts;
+  variant: JoinVariant;
+}
+
+export const interviewJoinVariant: JoinVariant = {
+  kind: "interview",
+  readingLine: "Reading session at:",
+  failureLogLine: "Join session error:",
+  hostCall: (sessionId, userId) => ({
+    command: "join_session_and_start_monitoring",
+    args: { sessionId, userId },
+  }),
+  destination: (sessionId) => `/monitor/${sessionId}`,
+};
+
+export const interviewJoinOptions: JoinScreenOptions = {
+  texts: {
+    title: "Join Session",
+    intro: "Enter the session ID and password to join a monitoring session",
+    idLabel: "Session ID",
+    idPlaceholder: "Enter session ID",
+    button: "Join Session",
+    buttonBusy: "Verifying...",
+    boxes: [
+      {
+        title: "How it works:",
+        lines: [
+          "• Enter the session ID provided by the session creator",
+          "• Provide the correct password to authenticate",
+          "• You'll be connected to view the live monitoring data",
+          "• This is read-only access for security purposes",
+        ],
+      },
+    ],
+  },
+  variant: interviewJoinVariant,
+};
+
+export function JoinSessionView({ user, options }: GuardedScreenProps & { options: JoinScreenOptions }) {
+  const navigate = useNavigate();
+  const ids = useId();
+  const [sessionId, setSessionId] = useState("");
+  const [password, setPassword] = useState("");
+  const [error, setError] = useState("");
+  const [verifying, setVerifying] = useState(false);
+  const [showPassword, setShowPassword] = useState(false);
+  const { texts } = options;
+
+  const join = () => {
+    if (verifying) return;
+    void joinSession(sessionId, password, { uid: user.uid, email: user.email }, options.variant, {
+      documentPath: sessionDocumentPath,
+      readSession,
+      passwordMatches: sessionPasswordMatches,
+      invokeHost: (command, args) => invokeAsUser(command, args),
+      updateSession,
+      navigate: (path) => navigate(path),
+      setVerifying,
+      setError,
+      now: () => new Date(),
+    });
+  };
+
+  // Enter joins even while the button waits for an empty field, so the missing field is named.
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    join();
+  };
+
+  return (
+    <Background>
+      <div className="flex min-h-screen flex-col items-center justify-center px-4 py-10">
+        <Card className="w-full max-w-md">
+          <CardHeader>
+            <div className="flex items-center gap-3">
+              <Button variant="ghost" size="icon" aria-label="Back to dashboard" onClick={() => navigate("/dashboard")}>
+                <ArrowLeft className="h-5 w-5" />
+              </Button>
+              <CardTitle>{texts.title}</CardTitle>
+            </div>
+            <div className="flex flex-col items-center pt-4 text-center">
+              <LogIn className="mb-3 h-12 w-12 text-purple-300" />
+              <p className="text-sm text-purple-200/80">{texts.intro}</p>
+            </div>
+          </CardHeader>
+          <CardContent className="space-y-4">
+            {error !== "" && (
+              <Alert variant="destructive">
+                <AlertDescription>{error}</AlertDescription>
+              </Alert>
+            )}
+            <div className="space-y-2">
+              <Label htmlFor={`${ids}-id`}>{texts.idLabel}</Label>
+              <Input
+                id={`${ids}-id`}
+                className="font-mono"
+                value={sessionId}
+                onChange={(e) => setSessionId(e.target.value)}
+                onKeyDown={onKeyDown}
+                placeholder={texts.idPlaceholder}
+                disabled={verifying}
+              />
+            </div>
+            <div className="space-y-2">
+              <Label htmlFor={`${ids}-password`}>Password</Label>
+              <div className="relative">
+                <Input
+                  id={`${ids}-password`}
+                  type={showPassword ? "text" : "password"}
+                  value={password}
+                  onChange={(e) => setPassword(e.target.value)}
+                  onKeyDown={onKeyDown}
+                  placeholder="Enter session password"
+                  disabled={verifying}
+                  className="pr-10"
+                />
+                <button
+                  type="button"
+                  aria-label={showPassword ? "Hide password" : "Show password"}
+                  onClick={() => setShowPassword((shown) => !shown)}
+                  disabled={verifying}
+                  className="absolute right-2 top-1/2 -translate-y-1/2 text-purple-300 hover:text-purple-100"
+                >
+                  {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
+                </button>
+              </div>
+            </div>
+            <Button className="w-full" onClick={join} disabled={verifying || sessionId === "" || password === ""}>
+              {verifying ? (
+                <>
+                  <Loader2 className="h-4 w-4 animate-spin" />
+                  {texts.buttonBusy}
+                </>
+              ) : (
+                texts.button
+              )}
+            </Button>
+            {texts.boxes.map((box) => (
+              <div key={box.title} className="rounded-lg border border-purple-400/20 bg-white/5 p-4">
+                <h4 className="mb-2 font-semibold">{box.title}</h4>
+                <ul className="space-y-1 text-sm text-purple-200/90">
+                  {box.lines.map((line) => (
+                    <li key={line}>{line}</li>
+                  ))}
+                </ul>
+              </div>
+            ))}
+          </CardContent>
+        </Card>
+        <div className="mt-6 flex gap-2" aria-hidden="true">
+          <span className="h-2 w-2 animate-pulse rounded-full bg-purple-400" />
+          <span className="h-2 w-2 animate-pulse rounded-full bg-indigo-400 [animation-delay:200ms]" />
+          <span className="h-2 w-2 animate-pulse rounded-full bg-purple-300 [animation-delay:400ms]" />
+        </div>
+      </div>
+    </Background>
+  );
+}
+
+export default function JoinSessionScreen({ user }: GuardedScreenProps) {
+  return <JoinSessionView user={user} options={interviewJoinOptions} />;
 }

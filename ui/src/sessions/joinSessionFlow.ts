@@ -1,0 +1,91 @@
+// What a join does, step by step, with every effect passed in so that the interview and video join
+// screens share it and tests can watch each step. The checks and their texts live in admission.ts.
+import { admitJoin, checkJoinInput, JOIN_FALLBACK_ERROR } from "./admission";
+import type { SessionAccount } from "./roles";
+import { asSessionDocument, buildJoin, type SessionDocument, type SessionKind } from "./sessionDocument";
+
+export interface HostJoinCall {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+export interface JoinVariant {
+  kind: SessionKind;
+  /** Console line written before the read, followed by the document path. */
+  readingLine: string;
+  /** Console line for a failed read, comparison or update, followed by the failure. */
+  failureLogLine: string;
+  /** The host command that records the join; its failure is only a console warning. */
+  hostCall(sessionId: string, userId: string, session: SessionDocument): HostJoinCall;
+  destination(sessionId: string): string;
+}
+
+export interface JoinEffects {
+  documentPath(sessionId: string): string;
+  readSession(sessionId: string): Promise<Record<string, unknown> | null>;
+  passwordMatches(typed: string, storedHash: string): Promise<boolean>;
+  invokeHost(command: string, args: Record<string, unknown>): Promise<unknown>;
+  updateSession(sessionId: string, fields: Record<string, unknown>): Promise<void>;
+  navigate(path: string): void;
+  setVerifying(verifying: boolean): void;
+  setError(error: string): void;
+  now(): Date;
+}
+
+export type JoinOutcome = "joined" | "refused" | "failed";
+
+/** The failure's own message, else the fixed fallback text. */
+export function joinFailureMessage(error: unknown): string {
+  if (typeof error === "string" && error) return error;
+  if (error !== null && typeof error === "object" && "message" in error) {
+    const message = (error as { message: unknown }).message;
+    if (typeof message === "string" && message) return message;
+  }
+  return JOIN_FALLBACK_ERROR;
+}
+
+export async function joinSession(
+  typedSessionId: string,
+  typedPassword: string,
+  account: SessionAccount & { uid: string },
+  variant: JoinVariant,
+  effects: JoinEffects,
+): Promise<JoinOutcome> {
+  const input = checkJoinInput(typedSessionId, typedPassword, variant.kind);
+  if (!input.ok) {
+    if (!input.admission.admitted) effects.setError(input.admission.message);
+    return "refused";
+  }
+  const { sessionId, password } = input;
+  effects.setVerifying(true);
+  effects.setError("");
+  try {
+    console.log(variant.readingLine, effects.documentPath(sessionId));
+    const data = await effects.readSession(sessionId);
+    const session = data === null ? null : asSessionDocument(data);
+    const admission = await admitJoin(session, account, variant.kind, (hash) =>
+      effects.passwordMatches(password, hash),
+    );
+    if (!admission.admitted) {
+      effects.setError(admission.message);
+      return "refused";
+    }
+    const admitted = session as SessionDocument;
+    const call = variant.hostCall(sessionId, account.uid, admitted);
+    try {
+      await effects.invokeHost(call.command, call.args);
+    } catch (error) {
+      // The host's record of the join is a head start only: the monitor reports processes anyway.
+      console.warn(`${call.command} failed:`, error);
+    }
+    await effects.updateSession(sessionId, { ...buildJoin(admitted, account.uid, variant.kind, effects.now()) });
+    effects.navigate(variant.destination(sessionId));
+    return "joined";
+  } catch (error) {
+    console.error(variant.failureLogLine, error);
+    effects.setError(joinFailureMessage(error));
+    return "failed";
+  } finally {
+    effects.setVerifying(false);
+  }
+}

@@ -1,0 +1,55 @@
+// The session screens' access to `sessionJoins/{sessionId}` through the page's one Firestore client.
+import {
+  doc,
+  getDoc,
+  onSnapshot,
+  serverTimestamp,
+  setDoc,
+  updateDoc,
+  type FieldValue,
+} from "firebase/firestore";
+import { db } from "../shell/cloud";
+import { SESSIONS_COLLECTION } from "./sessionDocument";
+
+export type SessionFields = Record<string, unknown>;
+
+export function sessionDocumentPath(sessionId: string): string {
+  return `${SESSIONS_COLLECTION}/${sessionId}`;
+}
+
+function sessionRef(sessionId: string) {
+  return doc(db, SESSIONS_COLLECTION, sessionId);
+}
+
+/** The store's own clock, resolved when the write is applied. */
+export function serverTime(): FieldValue {
+  return serverTimestamp();
+}
+
+/** Sets the whole document: every field not named is gone afterwards. */
+export async function setWholeSession(sessionId: string, fields: SessionFields): Promise<void> {
+  await setDoc(sessionRef(sessionId), fields);
+}
+
+export async function readSession(sessionId: string): Promise<SessionFields | null> {
+  const snapshot = await getDoc(sessionRef(sessionId));
+  return snapshot.exists() ? (snapshot.data() as SessionFields) : null;
+}
+
+/** Writes only the named fields; fails when the document does not exist. */
+export async function updateSession(sessionId: string, fields: SessionFields): Promise<void> {
+  await updateDoc(sessionRef(sessionId), fields);
+}
+
+/** Follows the document live; `null` means it does not exist. Returns the function that stops it. */
+export function watchSession(
+  sessionId: string,
+  onData: (data: SessionFields | null) => void,
+  onError: (error: unknown) => void,
+): () => void {
+  return onSnapshot(
+    sessionRef(sessionId),
+    (snapshot) => onData(snapshot.exists() ? (snapshot.data() as SessionFields) : null),
+    onError,
+  );
+}
