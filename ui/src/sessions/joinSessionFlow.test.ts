@@ -1,0 +1,155 @@
+// @vitest-environment node
+import bcrypt from "bcryptjs";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { joinSession, type JoinEffects, type JoinVariant } from "./joinSessionFlow";
+import { sessionPasswordMatches } from "./sessionPassword";
+
+const NOW = new Date("2026-03-04T10:20:30Z");
+const ME = { uid: "cand-1", email: "Jane.Doe@Example.com" };
+
+const interview: JoinVariant = {
+  kind: "interview",
+  readingLine: "Reading session at:",
+  failureLogLine: "Join session error:",
+  hostCall: (sessionId, userId) => ({ command: "join_session_and_start_monitoring", args: { sessionId, userId } }),
+  destination: (id) => `/monitor/${id}`,
+};
+
+// A cheaper cost keeps the table quick; comparison reads the cost from the hash itself.
+const HASH = bcrypt.hashSync("open sesame", 4);
+
+function session(over: Record<string, unknown> = {}) {
+  return {
+    name: "Backend",
+    password: HASH,
+    status: "waiting",
+    sessionStarted: false,
+    expectedCandidateEmail: "jane.doe@example.com",
+    candidateUserId: null,
+    ...over,
+  };
+}
+
+function harness(stored: Record<string, unknown> | null, over: Partial<JoinEffects> = {}) {
+  const errors: string[] = [];
+  const verifying: boolean[] = [];
+  const effects: JoinEffects = {
+    documentPath: (id) => `sessionJoins/${id}`,
+    readSession: vi.fn(async () => stored),
+    passwordMatches: sessionPasswordMatches,
+    invokeHost: vi.fn(async () => "✅ Joined"),
+    updateSession: vi.fn(async () => {}),
+    navigate: vi.fn(),
+    setVerifying: (v) => verifying.push(v),
+    setError: (e) => errors.push(e),
+    now: () => NOW,
+    ...over,
+  };
+  return { effects, errors, verifying };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("refusals, in the order they are checked", () => {
+  it.each<[string, string, string, Record<string, unknown> | null, string]>([
+    ["empty ID", "", "open sesame", session(), "Session ID and password required"],
+    ["ID of blanks", "   ", "open sesame", session(), "Session ID and password required"],
+    ["empty password", "ABC", "", session(), "Session ID and password required"],
+    ["unknown ID", "ABC", "open sesame", null, "Session not found"],
+    ["expired", "ABC", "open sesame", session({ status: "expired" }), "This session has ended and is no longer available"],
+    ["ended", "ABC", "open sesame", session({ status: "ended" }), "This session has ended and is no longer available"],
+    ["expired beats a wrong password", "ABC", "nope", session({ status: "expired" }), "This session has ended and is no longer available"],
+    ["wrong password", "ABC", "open sesame!", session(), "Incorrect password"],
+    ["password is not trimmed", "ABC", " open sesame", session(), "Incorrect password"],
+    ["wrong password beats a wrong e-mail", "ABC", "nope", session({ expectedCandidateEmail: "x@y.z" }), "Incorrect password"],
+    ["another account's e-mail", "ABC", "open sesame", session({ expectedCandidateEmail: "x@y.z" }), "You're not authorized to join this session."],
+    ["e-mail check before the lock", "ABC", "open sesame", session({ expectedCandidateEmail: "x@y.z", candidateUserId: "other" }), "You're not authorized to join this session."],
+    ["locked to another candidate", "ABC", "open sesame", session({ candidateUserId: "other" }), "This session is already locked to another candidate."],
+    ["open session locked to another", "ABC", "open sesame", session({ expectedCandidateEmail: "", candidateUserId: "other" }), "This session is already locked to another candidate."],
+  ])("%s", async (_case, id, password, stored, error) => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const { effects, errors } = harness(stored);
+    expect(await joinSession(id, password, ME, interview, effects)).toBe("refused");
+    expect(errors.at(-1)).toBe(error);
+    expect(effects.invokeHost).not.toHaveBeenCalled();
+    expect(effects.updateSession).not.toHaveBeenCalled();
+    expect(effects.navigate).not.toHaveBeenCalled();
+  });
+
+  it("an input refusal touches nothing and never sets verifying", async () => {
+    const { effects, verifying } = harness(session());
+    await joinSession("  ", "x", ME, interview, effects);
+    expect(effects.readSession).not.toHaveBeenCalled();
+    expect(verifying).toEqual([]);
+  });
+});
+
+describe("admitted joins", () => {
+  it.each<[string, Record<string, unknown>]>([
+    ["the expected candidate (stored lower-case, account with capitals)", session()],
+    ["the same account again", session({ candidateUserId: "cand-1", candidateJoined: true })],
+    ["an open session nobody has joined", session({ expectedCandidateEmail: "" })],
+    ["an active session", session({ status: "active" })],
+  ])("%s", async (_case, stored) => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const { effects, errors, verifying } = harness(stored);
+    expect(await joinSession("  AbCdEfGhIj12 ", "open sesame", ME, interview, effects)).toBe("joined");
+    expect(log).toHaveBeenCalledWith("Reading session at:", "sessionJoins/AbCdEfGhIj12");
+    expect(effects.readSession).toHaveBeenCalledWith("AbCdEfGhIj12");
+    expect(effects.invokeHost).toHaveBeenCalledWith("join_session_and_start_monitoring", {
+      sessionId: "AbCdEfGhIj12",
+      userId: "cand-1",
+    });
+    expect(effects.updateSession).toHaveBeenCalledWith("AbCdEfGhIj12", {
+      candidateJoined: true,
+      candidateUserId: "cand-1",
+      candidateJoinedAt: NOW,
+      lastUpdate: NOW,
+      status: stored.status,
+      sessionStarted: false,
+      name: "Backend",
+    });
+    expect(effects.navigate).toHaveBeenCalledWith("/monitor/AbCdEfGhIj12");
+    expect(errors).toEqual([""]);
+    expect(verifying).toEqual([true, false]);
+  });
+
+  it("rewrites absent status, start flag and name with their defaults", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const { effects } = harness({ password: HASH });
+    await joinSession("ABC", "open sesame", ME, interview, effects);
+    expect(effects.updateSession).toHaveBeenCalledWith("ABC", expect.objectContaining({
+      status: "waiting",
+      sessionStarted: false,
+      name: "Untitled Session",
+    }));
+  });
+
+  it("a failing host command is a console warning and the join completes", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { effects, errors } = harness(session(), { invokeHost: vi.fn(async () => Promise.reject("The desktop host is not available")) });
+    expect(await joinSession("ABC", "open sesame", ME, interview, effects)).toBe("joined");
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining("join_session_and_start_monitoring"), "The desktop host is not available");
+    expect(effects.updateSession).toHaveBeenCalled();
+    expect(errors).toEqual([""]);
+  });
+});
+
+describe("failures of the read, the comparison or the update", () => {
+  it.each<[string, Partial<JoinEffects>, string]>([
+    ["read with a message", { readSession: vi.fn(async () => Promise.reject(new Error("Missing or insufficient permissions."))) }, "Missing or insufficient permissions."],
+    ["read without a message", { readSession: vi.fn(async () => Promise.reject(new Error(""))) }, "Something went wrong. Please try again."],
+    ["comparison", { passwordMatches: vi.fn(async () => Promise.reject(new Error("Illegal arguments"))) }, "Illegal arguments"],
+    ["update", { updateSession: vi.fn(async () => Promise.reject({ code: "not-found" })) }, "Something went wrong. Please try again."],
+  ])("%s", async (_case, over, shown) => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { effects, errors, verifying } = harness(session(), over);
+    expect(await joinSession("ABC", "open sesame", ME, interview, effects)).toBe("failed");
+    expect(log).toHaveBeenCalledWith("Join session error:", expect.anything());
+    expect(errors.at(-1)).toBe(shown);
+    expect(effects.navigate).not.toHaveBeenCalled();
+    expect(verifying).toEqual([true, false]);
+  });
+});
