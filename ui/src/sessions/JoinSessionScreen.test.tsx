@@ -1,0 +1,126 @@
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import bcrypt from "bcryptjs";
+import { MemoryRouter, Route, Routes, useParams } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { SignedInUser } from "../shell/user";
+
+vi.mock("./sessionDocumentStore", () => ({
+  sessionDocumentPath: (id: string) => `sessionJoins/${id}`,
+  readSession: vi.fn(),
+  updateSession: vi.fn(async () => {}),
+}));
+vi.mock("./sessionHostCalls", () => ({ invokeAsUser: vi.fn(async () => "✅ Joined") }));
+
+import JoinSessionScreen from "./JoinSessionScreen";
+import { readSession, updateSession } from "./sessionDocumentStore";
+import { invokeAsUser } from "./sessionHostCalls";
+
+const HASH = bcrypt.hashSync("letmein", 4);
+const user = { uid: "cand-1", email: "cand@example.com", emailVerified: true } as unknown as SignedInUser;
+
+function MonitorStub() {
+  return <p>monitor {useParams().sessionId}</p>;
+}
+
+function renderScreen() {
+  return render(
+    <MemoryRouter initialEntries={["/join-session"]}>
+      <Routes>
+        <Route path="/join-session" element={<JoinSessionScreen user={user} />} />
+        <Route path="/monitor/:sessionId" element={<MonitorStub />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+const idField = () => screen.getByPlaceholderText("Enter session ID") as HTMLInputElement;
+const passwordField = () => screen.getByPlaceholderText("Enter session password") as HTMLInputElement;
+const joinButton = () => screen.getByRole("button", { name: /Join Session|Verifying\.\.\./ }) as HTMLButtonElement;
+const alertText = () => screen.queryByRole("alert")?.textContent ?? null;
+
+beforeEach(() => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.mocked(readSession).mockReset();
+  vi.mocked(updateSession).mockReset().mockResolvedValue(undefined);
+  vi.mocked(invokeAsUser).mockReset().mockResolvedValue("✅ Joined");
+});
+
+describe("join screen", () => {
+  it("shows its texts", () => {
+    renderScreen();
+    for (const text of [
+      "Join Session",
+      "Enter the session ID and password to join a monitoring session",
+      "Session ID",
+      "Password",
+      "How it works:",
+      "• Enter the session ID provided by the session creator",
+      "• Provide the correct password to authenticate",
+      "• You'll be connected to view the live monitoring data",
+      "• This is read-only access for security purposes",
+    ]) {
+      expect(screen.getAllByText(text).length).toBeGreaterThan(0);
+    }
+    expect(idField().className).toContain("font-mono");
+    expect(passwordField().type).toBe("password");
+  });
+
+  it.each([
+    ["both empty", "", ""],
+    ["password empty", "ABC", ""],
+    ["ID empty", "", "letmein"],
+    ["ID of blanks", "   ", "letmein"],
+  ])("Enter with %s names the missing field though the button waits", async (_case, id, password) => {
+    const ui = userEvent.setup();
+    renderScreen();
+    if (id) await ui.type(idField(), id);
+    if (password) await ui.type(passwordField(), password);
+    expect(joinButton().disabled).toBe(id === "" || password === "");
+    await ui.type(password ? passwordField() : idField(), "{Enter}");
+    expect(alertText()).toBe("Session ID and password required");
+    expect(readSession).not.toHaveBeenCalled();
+  });
+
+  it("locks everything while verifying, keeps the entries after a refusal and clears the error on retry", async () => {
+    const ui = userEvent.setup();
+    let answer!: (data: Record<string, unknown> | null) => void;
+    vi.mocked(readSession).mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    renderScreen();
+    await ui.type(idField(), "NoSuchSession");
+    await ui.type(passwordField(), "letmein");
+    await ui.click(joinButton());
+    expect(joinButton().textContent).toBe("Verifying...");
+    expect([idField().disabled, passwordField().disabled, joinButton().disabled]).toEqual([true, true, true]);
+    expect((screen.getByRole("button", { name: "Show password" }) as HTMLButtonElement).disabled).toBe(true);
+    answer(null);
+    await waitFor(() => expect(alertText()).toBe("Session not found"));
+    expect([idField().value, passwordField().value, idField().disabled]).toEqual(["NoSuchSession", "letmein", false]);
+
+    vi.mocked(readSession).mockResolvedValueOnce({ password: HASH, status: "waiting", expectedCandidateEmail: "", candidateUserId: null });
+    await ui.clear(passwordField());
+    await ui.type(passwordField(), "wrong!{Enter}");
+    await waitFor(() => expect(alertText()).toBe("Incorrect password"));
+  });
+
+  it("joins with the trimmed ID and opens the live monitor", async () => {
+    const ui = userEvent.setup();
+    vi.mocked(readSession).mockResolvedValue({ name: "S", password: HASH, status: "waiting", expectedCandidateEmail: "CAND@example.com", candidateUserId: null });
+    renderScreen();
+    await ui.type(idField(), "  AbCdEfGhIj12  ");
+    await ui.type(passwordField(), "letmein");
+    await ui.click(joinButton());
+    expect((await screen.findByText(/^monitor /)).textContent).toBe("monitor AbCdEfGhIj12");
+    expect(readSession).toHaveBeenCalledWith("AbCdEfGhIj12");
+    expect(invokeAsUser).toHaveBeenCalledWith("join_session_and_start_monitoring", { sessionId: "AbCdEfGhIj12", userId: "cand-1" });
+    expect(updateSession).toHaveBeenCalledWith(
+      "AbCdEfGhIj12",
+      expect.objectContaining({ candidateJoined: true, candidateUserId: "cand-1", status: "waiting", name: "S" }),
+    );
+  });
+});
