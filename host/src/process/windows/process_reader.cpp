@@ -1,28 +1,41 @@
-#include "process/windows/snapshot_builder.hpp"
+#include "process/windows/process_reader.hpp"
 
-#include <string>
 #include <unordered_set>
 
+#include "process/windows/process_table.hpp"
 #include "text/unicode_text.hpp"
 
-namespace quorel::process::windows {
+namespace quorel::process {
 
-std::vector<ProcessInfo> build_snapshot(std::span<const std::uint64_t> pids, ProcessOpener& opener) {
-    // The idle process: opening it is pointless and, on some systems, fails noisily.
+namespace windows {
+
+std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, ProcessOpener& opener) {
+    // The idle process has no executable; some systems refuse or complain when it is opened.
     constexpr std::uint64_t kIdleProcessId = 0;
-    std::vector<ProcessInfo> snapshot;
+    std::vector<RawProcess> processes;
     std::unordered_set<std::uint64_t> seen;
     for (const std::uint64_t pid : pids) {
-        if (pid == kIdleProcessId || !seen.insert(pid).second) continue;
-        std::string name;
-        if (auto full = opener.open(pid, Access::kQueryAndRead)) {
-            name = text::to_lower_full(text::utf16_to_utf8(full->main_module_path()));
-        } else if (!opener.open(pid, Access::kLimitedQuery)) {
-            continue;
+        if (!seen.insert(pid).second) continue;
+        RawProcess raw{pid, PathState::Absent, {}};
+        if (pid == kIdleProcessId) {
+            // left absent
+        } else if (auto full = opener.open(pid, Access::kQueryAndRead)) {
+            raw.state = PathState::Readable;
+            raw.path = text::utf16_to_utf8(full->main_module_path());
+        } else if (opener.open(pid, Access::kLimitedQuery)) {
+            raw.state = PathState::Restricted;
         }
-        snapshot.push_back({std::to_string(pid), std::move(name)});
+        processes.push_back(std::move(raw));
     }
-    return snapshot;
+    return processes;
 }
 
-}  // namespace quorel::process::windows
+}  // namespace windows
+
+std::vector<RawProcess> enumerate_processes() {
+    const auto opener = windows::system_process_opener();
+    return windows::read_processes(windows::parse_process_table(windows::query_process_table()),
+                                   *opener);
+}
+
+}  // namespace quorel::process

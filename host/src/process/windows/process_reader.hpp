@@ -4,15 +4,15 @@
 #include <span>
 #include <vector>
 
-#include "process/process_info.hpp"
+#include "process/process_snapshot.hpp"
 #include "process/windows/process_opener.hpp"
 
 namespace quorel::process::windows {
 
-// Turns the system's process table into ProcessInfo records, in table order: each process is
-// opened for query + read, else for limited query (then its name is empty); one that cannot be
-// opened has no path and is left out, and PID 0 is never opened. Paths become UTF-8 (U+FFFD for
-// ill-formed units) and are lower-cased by full Unicode rules. At most one entry per PID.
-std::vector<ProcessInfo> build_snapshot(std::span<const std::uint64_t> pids, ProcessOpener& opener);
+// Learns each listed process's executable path, in table order, one entry per PID: opened for
+// query + read, the main module's name is read (UTF-16 -> UTF-8, U+FFFD for ill-formed units);
+// opened only for limited query, the path is restricted; not opened at all, it is absent.
+// PID 0 is never opened.
+std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, ProcessOpener& opener);
 
 }  // namespace quorel::process::windows

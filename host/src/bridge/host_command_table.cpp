@@ -1,0 +1,26 @@
+#include "bridge/host_command_table.hpp"
+
+#include "process/process_json.hpp"
+#include "process/process_snapshot.hpp"
+
+namespace quorel::bridge {
+namespace {
+
+struct NoArgs {};
+
+}  // namespace
+
+void register_process_commands(CommandTable& table) {
+    // Synchronous on the main thread: the page gets a snapshot of this very moment.
+    table.add(make_command(
+        "list_processes", Threading::MainThread, [](ArgReader&) { return NoArgs{}; },
+        [](const NoArgs&) { return Result<std::vector<process::ProcessInfo>>(process::take_snapshot()); }));
+}
+
+CommandTable host_command_table() {
+    CommandTable table;
+    register_process_commands(table);
+    return table;
+}
+
+}  // namespace quorel::bridge
