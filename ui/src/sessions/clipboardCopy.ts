@@ -18,6 +18,7 @@ function copyWithSelection(text: string): void {
   field.className = "fixed -left-[9999px] top-0 opacity-0";
   document.body.appendChild(field);
   try {
+    field.focus();
     field.select();
     document.execCommand("copy");
   } finally {
