@@ -1,0 +1,147 @@
+// The REST v1 document interface (what the desktop host and tests use) and the emulator's reset
+// endpoint. Failures answer in Google's JSON error shape.
+import { randomBytes } from "node:crypto";
+import { documentJson } from "./encode.js";
+import { RpcError } from "./errors.js";
+import { parseDocumentName, splitRoot } from "./names.js";
+import { parseQuery, runQuery } from "./query.js";
+import type { Store } from "./store.js";
+import { formatMicros } from "./time.js";
+import { InvalidArgument, normalizeFields, parseFieldPath } from "./values.js";
+import { type Write, parseWrite } from "./writes.js";
+
+export interface RestReply {
+  status: number;
+  body: unknown;
+}
+
+const RESET = /^\/emulator\/v1\/(projects\/[^/]+\/databases\/[^/]+\/documents)$/;
+
+function ok(body: unknown): RestReply {
+  return { status: 200, body };
+}
+
+function parseJson(body: string): Record<string, unknown> {
+  if (body.trim() === "") return {};
+  try {
+    const v = JSON.parse(body);
+    if (typeof v !== "object" || v === null || Array.isArray(v)) throw new Error();
+    return v as Record<string, unknown>;
+  } catch {
+    throw new RpcError("INVALID_ARGUMENT", "Invalid JSON payload received.");
+  }
+}
+
+function precondition(q: URLSearchParams): Write["precondition"] {
+  const exists = q.get("currentDocument.exists");
+  if (exists !== null) return { exists: exists === "true" };
+  const updateTime = q.get("currentDocument.updateTime");
+  if (updateTime !== null) return { updateTime };
+  return undefined;
+}
+
+export class RestApi {
+  constructor(private readonly store: Store) {}
+
+  /** Answers a request, or returns null when the path is not a REST path. */
+  handle(method: string, url: URL, body: string): RestReply | null {
+    const reset = RESET.exec(url.pathname);
+    if (reset && method === "DELETE") {
+      this.store.clear(decodeURIComponent(reset[1]));
+      return ok({});
+    }
+    if (!url.pathname.startsWith("/v1/")) return null;
+    try {
+      return this.route(method, url, body);
+    } catch (e) {
+      const err =
+        e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", e instanceof InvalidArgument ? e.message : String(e));
+      return { status: err.httpStatus, body: err.toRestBody() };
+    }
+  }
+
+  private route(method: string, url: URL, body: string): RestReply {
+    const path = url.pathname.slice(4).split("/").map(decodeURIComponent).join("/");
+    const colon = /:(\w+)$/.exec(path);
+    if (colon && method === "POST") return this.rpc(path.slice(0, -colon[0].length), colon[1], parseJson(body));
+    const split = splitRoot(path);
+    if (!split) throw new RpcError("NOT_FOUND", `Unknown path: ${url.pathname}`);
+    if (split.rest.length % 2 === 1 && method === "GET") return this.list(path, url.searchParams);
+    const name = parseDocumentName(path).root + "/" + split.rest.join("/");
+    switch (method) {
+      case "GET": {
+        const doc = this.store.get(name);
+        if (!doc) throw new RpcError("NOT_FOUND", `Document "${name}" not found.`);
+        return ok(documentJson(doc));
+      }
+      case "PATCH": {
+        const payload = parseJson(body);
+        const maskParams = url.searchParams.getAll("updateMask.fieldPaths");
+        const fields = normalizeFields(payload.fields ?? {});
+        const write: Write = {
+          name,
+          fields,
+          // No mask: the body replaces the document, as the service does.
+          mask: maskParams.length > 0 ? maskParams.map(parseFieldPath) : undefined,
+          transforms: [],
+          precondition: precondition(url.searchParams),
+        };
+        this.store.commit([write]);
+        return ok(documentJson(this.store.get(name)!));
+      }
+      case "DELETE":
+        this.store.commit([{ name, transforms: [], precondition: precondition(url.searchParams) }]);
+        return ok({});
+      default:
+        throw new RpcError("UNIMPLEMENTED", `Method ${method} is not supported here`);
+    }
+  }
+
+  private list(collection: string, q: URLSearchParams): RestReply {
+    const prefix = collection + "/";
+    const docs = [...this.store.scan(prefix)].filter((d) => !d.name.slice(prefix.length).includes("/"));
+    docs.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    const size = Number(q.get("pageSize") ?? 0);
+    return ok({ documents: (size > 0 ? docs.slice(0, size) : docs).map(documentJson) });
+  }
+
+  private rpc(resource: string, verb: string, payload: Record<string, unknown>): RestReply {
+    const split = splitRoot(resource);
+    if (!split) throw new RpcError("NOT_FOUND", `Unknown resource: ${resource}`);
+    switch (verb) {
+      case "commit": {
+        const writes = Array.isArray(payload.writes) ? payload.writes.map(parseWrite) : [];
+        const r = this.store.commit(writes);
+        return ok({
+          writeResults: r.writeResults.map((w) => ({ updateTime: formatMicros(w.updateTime), transformResults: w.transformResults })),
+          commitTime: formatMicros(r.commitTime),
+        });
+      }
+      case "beginTransaction":
+        // Transactions run without isolation here: commits are atomic, reads are not locked.
+        return ok({ transaction: randomBytes(12).toString("base64") });
+      case "rollback":
+        return ok({});
+      case "batchGet": {
+        const readTime = formatMicros(this.store.clock.tick());
+        const names = Array.isArray(payload.documents) ? (payload.documents as unknown[]) : [];
+        return ok(
+          names.map((n) => {
+            parseDocumentName(n);
+            const doc = this.store.get(n as string);
+            return doc ? { found: documentJson(doc), readTime } : { missing: n, readTime };
+          }),
+        );
+      }
+      case "runQuery": {
+        const query = parseQuery(resource, payload.structuredQuery);
+        const readTime = formatMicros(this.store.clock.tick());
+        const docs = runQuery(this.store, query);
+        if (docs.length === 0) return ok([{ readTime }]);
+        return ok(docs.map((d) => ({ document: documentJson(d), readTime })));
+      }
+      default:
+        throw new RpcError("UNIMPLEMENTED", `:${verb} is not supported here`);
+    }
+  }
+}

@@ -1,0 +1,125 @@
+// The documents in memory, and commits: every write of a commit is checked first, then all are
+// applied at one commit time, then every subscriber hears of the changed documents.
+import { RpcError } from "./errors.js";
+import { Clock, formatMicros, parseTimestamp } from "./time.js";
+import { type Fields, type Value, sameFields } from "./values.js";
+import { type Write, applyWrite } from "./writes.js";
+
+export interface StoredDocument {
+  name: string;
+  fields: Fields;
+  /** Microseconds since the epoch. */
+  createTime: number;
+  updateTime: number;
+}
+
+export interface Change {
+  name: string;
+  before: StoredDocument | null;
+  after: StoredDocument | null;
+}
+
+export interface WriteResult {
+  updateTime: number;
+  transformResults: Value[];
+}
+
+export interface CommitResult {
+  commitTime: number;
+  writeResults: WriteResult[];
+  changes: Change[];
+}
+
+export type CommitListener = (commitTime: number, changes: Change[]) => void;
+
+function microsOf(text: string): number {
+  const t = parseTimestamp(text);
+  return t ? t.seconds * 1e6 + Math.floor(t.nanos / 1000) : NaN;
+}
+
+export class Store {
+  private docs = new Map<string, StoredDocument>();
+  private listeners = new Set<CommitListener>();
+  readonly clock: Clock;
+
+  constructor(clock = new Clock()) {
+    this.clock = clock;
+  }
+
+  get(name: string): StoredDocument | undefined {
+    return this.docs.get(name);
+  }
+
+  /** Every document whose name starts with the prefix (a collection path ends with "/"). */
+  *scan(prefix: string): Iterable<StoredDocument> {
+    for (const [name, doc] of this.docs) if (name.startsWith(prefix)) yield doc;
+  }
+
+  all(): StoredDocument[] {
+    return [...this.docs.values()];
+  }
+
+  subscribe(listener: CommitListener): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  commit(writes: Write[]): CommitResult {
+    const commitTime = this.clock.tick();
+    const serverTime = formatMicros(commitTime);
+    // Apply to a scratch view first so a failed precondition leaves the store untouched.
+    const pending = new Map<string, StoredDocument | null>();
+    const current = (name: string) => (pending.has(name) ? pending.get(name)! : (this.docs.get(name) ?? null));
+    const writeResults: WriteResult[] = [];
+    for (const w of writes) {
+      const before = current(w.name);
+      const p = w.precondition;
+      if (p?.exists === true && !before) {
+        throw new RpcError("NOT_FOUND", `No document to update: ${w.name}`);
+      }
+      if (p?.exists === false && before) {
+        throw new RpcError("ALREADY_EXISTS", `Document already exists: ${w.name}`);
+      }
+      if (p?.updateTime !== undefined && (!before || before.updateTime !== microsOf(p.updateTime))) {
+        throw new RpcError("FAILED_PRECONDITION", `The document ${w.name} was changed since ${p.updateTime}`);
+      }
+      const { after, transformResults } = applyWrite(w, before?.fields ?? null, serverTime);
+      if (after === null) {
+        pending.set(w.name, null);
+        writeResults.push({ updateTime: commitTime, transformResults });
+      } else if (before && sameFields(before.fields, after)) {
+        // An unchanged document keeps its update time, as the service does.
+        pending.set(w.name, before);
+        writeResults.push({ updateTime: before.updateTime, transformResults });
+      } else {
+        pending.set(w.name, { name: w.name, fields: after, createTime: before?.createTime ?? commitTime, updateTime: commitTime });
+        writeResults.push({ updateTime: commitTime, transformResults });
+      }
+    }
+    const changes: Change[] = [];
+    for (const [name, after] of pending) {
+      const before = this.docs.get(name) ?? null;
+      if (before === after) continue;
+      if (after) this.docs.set(name, after);
+      else this.docs.delete(name);
+      if (before || after) changes.push({ name, before, after });
+    }
+    if (changes.length > 0) for (const l of this.listeners) l(commitTime, changes);
+    return { commitTime, writeResults, changes };
+  }
+
+  /** Drops every document under the prefix (a database root); listeners see them deleted. */
+  clear(prefix: string): void {
+    const doomed = [...this.scan(prefix + "/")];
+    if (doomed.length === 0) return;
+    const commitTime = this.clock.tick();
+    for (const d of doomed) this.docs.delete(d.name);
+    const changes = doomed.map((d) => ({ name: d.name, before: d, after: null }));
+    for (const l of this.listeners) l(commitTime, changes);
+  }
+
+  /** Replaces the contents with saved documents (used once, at start). */
+  load(docs: StoredDocument[]): void {
+    this.docs = new Map(docs.map((d) => [d.name, d]));
+  }
+}

@@ -1,0 +1,220 @@
+// The browser transport of the Listen and Write streams (WebChannel, protocol version 8): forward
+// POSTs carry client messages, a hanging GET (streaming or long-poll) carries server arrays.
+import { randomBytes } from "node:crypto";
+import type { IncomingMessage, ServerResponse } from "node:http";
+
+export interface StreamHandler {
+  handle(message: unknown): void;
+  close(): void;
+}
+
+export interface StreamContext {
+  /** Header lines the SDK sent in the handshake (Authorization among them when signed in). */
+  headers: Record<string, string>;
+  database: string;
+}
+
+export type HandlerFactory = (stream: string, context: StreamContext, send: (m: object) => void) => StreamHandler | null;
+
+interface BackChannel {
+  res: ServerResponse;
+  longPoll: boolean;
+  timer?: NodeJS.Timeout;
+}
+
+const KEEPALIVE_MS = 20_000;
+const IDLE_SESSION_MS = 5 * 60_000;
+
+/** JSON whose length in UTF-16 units equals its length in bytes: the SDK counts code units. */
+function asciiJson(value: unknown): string {
+  return JSON.stringify(value).replace(/[\u007f-\uffff]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+}
+
+function chunk(text: string): string {
+  return `${text.length}\n${text}`;
+}
+
+class ChannelSession {
+  handler!: StreamHandler;
+  nextMapId = 0;
+  private nextArrayId = 1;
+  /** Arrays not yet acknowledged by the client: id and JSON text of [id, [payload]]. */
+  private outgoing: Array<{ id: number; text: string }> = [];
+  private back: BackChannel | null = null;
+  lastWritten = 0;
+  lastActive = Date.now();
+
+  constructor(readonly sid: string) {}
+
+  get backOpen(): boolean {
+    return this.back !== null;
+  }
+
+  get unackedBytes(): number {
+    return this.outgoing.reduce((n, a) => n + a.text.length, 0);
+  }
+
+  push(payload: unknown): void {
+    const id = this.nextArrayId++;
+    this.outgoing.push({ id, text: asciiJson([id, [payload]]) });
+    this.flush();
+  }
+
+  acknowledge(aid: number): void {
+    if (Number.isFinite(aid)) this.outgoing = this.outgoing.filter((a) => a.id > aid);
+  }
+
+  attach(res: ServerResponse, longPoll: boolean, aid: number): void {
+    this.detach(true);
+    this.acknowledge(aid);
+    this.lastWritten = Number.isFinite(aid) ? aid : 0;
+    const back: BackChannel = { res, longPoll };
+    this.back = back;
+    res.on("close", () => {
+      if (this.back === back) this.detach(false);
+    });
+    res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Cache-Control": "no-cache", "X-Content-Type-Options": "nosniff" });
+    if (this.outgoing.some((a) => a.id > this.lastWritten)) this.flush();
+    else if (!longPoll) this.push(["noop"]); // an immediate byte tells the SDK no proxy buffers the stream
+    if (this.back === back) this.arm(back);
+  }
+
+  private arm(back: BackChannel): void {
+    clearTimeout(back.timer);
+    back.timer = setTimeout(() => this.push(["noop"]), KEEPALIVE_MS);
+  }
+
+  private flush(): void {
+    const back = this.back;
+    if (!back) return;
+    const ready = this.outgoing.filter((a) => a.id > this.lastWritten);
+    if (ready.length === 0) return;
+    back.res.write(chunk(`[${ready.map((a) => a.text).join(",")}]`));
+    this.lastWritten = ready[ready.length - 1].id;
+    this.lastActive = Date.now();
+    if (back.longPoll) this.detach(true);
+    else this.arm(back);
+  }
+
+  detach(end: boolean): void {
+    const back = this.back;
+    if (!back) return;
+    this.back = null;
+    clearTimeout(back.timer);
+    if (end && !back.res.writableEnded) back.res.end();
+  }
+}
+
+export class WebChannelServer {
+  private readonly sessions = new Map<string, ChannelSession>();
+  private readonly sweeper: NodeJS.Timeout;
+
+  constructor(private readonly factory: HandlerFactory) {
+    this.sweeper = setInterval(() => this.sweep(), 60_000);
+    this.sweeper.unref();
+  }
+
+  get sessionCount(): number {
+    return this.sessions.size;
+  }
+
+  /** Handles /google.firestore.v1.Firestore/{stream}/channel; false when the path is not ours. */
+  handle(req: IncomingMessage, res: ServerResponse, url: URL, body: string): boolean {
+    const m = /^\/google\.firestore\.v1\.Firestore\/(\w+)\/channel$/.exec(url.pathname);
+    if (!m) return false;
+    const q = url.searchParams;
+    const sid = q.get("SID");
+    if (req.method === "POST" && sid === null) {
+      this.handshake(m[1], q, body, res);
+      return true;
+    }
+    const session = sid === null ? undefined : this.sessions.get(sid);
+    if (req.method === "POST" && q.get("TYPE") === "terminate") {
+      if (session) this.drop(session);
+      res.writeHead(200, { "Content-Type": "text/plain" }).end();
+      return true;
+    }
+    if (!session) {
+      // The SDK looks for this text past the first character and then reopens its stream.
+      res.writeHead(400, { "Content-Type": "text/plain" }).end("Error: Unknown SID");
+      return true;
+    }
+    session.lastActive = Date.now();
+    if (req.method === "GET") {
+      session.attach(res, q.get("CI") === "1", Number(q.get("AID")));
+      return true;
+    }
+    if (req.method === "POST") {
+      const openBefore = session.backOpen;
+      session.acknowledge(Number(q.get("AID")));
+      this.deliver(session, new URLSearchParams(body));
+      const reply = [openBefore || session.backOpen ? 1 : 0, session.lastWritten, session.unackedBytes];
+      res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8" }).end(chunk(JSON.stringify(reply)));
+      return true;
+    }
+    res.writeHead(405).end();
+    return true;
+  }
+
+  private handshake(stream: string, q: URLSearchParams, body: string, res: ServerResponse): void {
+    const form = new URLSearchParams(body);
+    const headers: Record<string, string> = {};
+    for (const line of (form.get("headers") ?? "").split("\r\n")) {
+      const at = line.indexOf(":");
+      if (at > 0) headers[line.slice(0, at).trim().toLowerCase()] = line.slice(at + 1).trim();
+    }
+    const session = new ChannelSession(randomBytes(12).toString("base64url"));
+    const context: StreamContext = { headers, database: q.get("database") ?? "" };
+    const handler = this.factory(stream, context, (payload) => session.push(payload));
+    if (!handler) {
+      res.writeHead(404, { "Content-Type": "text/plain" }).end(`Error: unknown stream ${stream}`);
+      return;
+    }
+    session.handler = handler;
+    this.sessions.set(session.sid, session);
+    res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8" });
+    res.end(chunk(JSON.stringify([[0, ["c", session.sid, "", 8, 14]]])));
+    // The first stream message rides in the handshake; its answers wait for the back channel.
+    this.deliver(session, form);
+  }
+
+  private deliver(session: ChannelSession, form: URLSearchParams): void {
+    const count = Number(form.get("count") ?? 0);
+    const ofs = Number(form.get("ofs") ?? 0);
+    for (let i = 0; i < count; i++) {
+      const mapId = ofs + i;
+      if (mapId < session.nextMapId) continue; // a retried POST repeats maps already handled
+      session.nextMapId = mapId + 1;
+      const data = form.get(`req${i}___data__`);
+      if (data === null) continue;
+      let message: unknown;
+      try {
+        message = JSON.parse(data);
+      } catch {
+        continue;
+      }
+      try {
+        session.handler.handle(message);
+      } catch (e) {
+        console.error(`firestore-emulator: stream message failed: ${(e as Error).stack ?? e}`);
+      }
+    }
+  }
+
+  private drop(session: ChannelSession): void {
+    this.sessions.delete(session.sid);
+    session.detach(true);
+    session.handler.close();
+  }
+
+  private sweep(): void {
+    const cutoff = Date.now() - IDLE_SESSION_MS;
+    for (const s of this.sessions.values()) if (!s.backOpen && s.lastActive < cutoff) this.drop(s);
+  }
+
+  /** Ends every session (the server is stopping or was reset). */
+  closeAll(): void {
+    for (const s of [...this.sessions.values()]) this.drop(s);
+    clearInterval(this.sweeper);
+  }
+}

@@ -1,0 +1,116 @@
+// Bundled into the test page: the real web SDK behind a small window.api that tests drive with
+// page.evaluate. Values cross to the test as plain JSON (timestamps as date text and milliseconds).
+import { initializeApp } from "firebase/app";
+import {
+  type DocumentData,
+  type Firestore,
+  Timestamp,
+  collection,
+  connectFirestoreEmulator,
+  deleteDoc,
+  doc,
+  getDoc,
+  getDocs,
+  initializeFirestore,
+  limit,
+  onSnapshot,
+  query,
+  serverTimestamp,
+  setDoc,
+  updateDoc,
+  where,
+  writeBatch,
+} from "firebase/firestore";
+
+let db: Firestore;
+const COLLECTION = "sessionJoins";
+
+interface Snap {
+  exists: boolean;
+  data: unknown;
+  pending: boolean;
+  fromCache: boolean;
+}
+
+function plain(v: unknown): unknown {
+  if (v instanceof Timestamp) return { ms: v.toMillis(), date: v.toDate().toISOString() };
+  if (Array.isArray(v)) return v.map(plain);
+  if (v && typeof v === "object") return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, plain(x)]));
+  return v;
+}
+
+// The marker "$serverTime" in test data stands for a server-timestamp placeholder.
+function withPlaceholders(data: DocumentData): DocumentData {
+  return Object.fromEntries(Object.entries(data).map(([k, v]) => [k, v === "$serverTime" ? serverTimestamp() : v]));
+}
+
+async function attempt(fn: () => Promise<unknown>): Promise<string> {
+  try {
+    await fn();
+    return "ok";
+  } catch (e) {
+    return (e as { code?: string }).code ?? String(e);
+  }
+}
+
+const snaps: Record<string, Snap[]> = {};
+const errors: Record<string, string> = {};
+const unsubscribers: Record<string, () => void> = {};
+
+const api = {
+  snaps,
+  errors,
+  open(port: number, longPolling: boolean) {
+    const app = initializeApp({ projectId: "demo-quorel", apiKey: "fake-key", appId: "1:1:web:1" });
+    db = initializeFirestore(app, longPolling ? { experimentalForceLongPolling: true } : {});
+    connectFirestoreEmulator(db, "127.0.0.1", port);
+  },
+  async read(id: string) {
+    const s = await getDoc(doc(db, COLLECTION, id));
+    return { exists: s.exists(), data: plain(s.data() ?? null), fromCache: s.metadata.fromCache };
+  },
+  set: (id: string, data: DocumentData) => attempt(() => setDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
+  update: (id: string, data: DocumentData) => attempt(() => updateDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
+  remove: (id: string) => attempt(() => deleteDoc(doc(db, COLLECTION, id))),
+  batch: (sets: Record<string, DocumentData>, deletes: string[]) =>
+    attempt(() => {
+      const b = writeBatch(db);
+      for (const [id, data] of Object.entries(sets)) b.set(doc(db, COLLECTION, id), withPlaceholders(data));
+      for (const id of deletes) b.delete(doc(db, COLLECTION, id));
+      return b.commit();
+    }),
+  async query(filters: Array<[string, unknown]>, max?: number) {
+    const parts = filters.map(([f, v]) => where(f, "==", v));
+    const q = max === undefined ? query(collection(db, COLLECTION), ...parts) : query(collection(db, COLLECTION), ...parts, limit(max));
+    const s = await getDocs(q);
+    return s.docs.map((d) => d.id);
+  },
+  listen(key: string, id: string) {
+    snaps[key] = [];
+    unsubscribers[key] = onSnapshot(
+      doc(db, COLLECTION, id),
+      (s) => snaps[key].push({ exists: s.exists(), data: plain(s.data() ?? null), pending: s.metadata.hasPendingWrites, fromCache: s.metadata.fromCache }),
+      (e) => (errors[key] = e.message),
+    );
+  },
+  listenQuery(key: string, filters: Array<[string, unknown]>, max?: number) {
+    snaps[key] = [];
+    const parts = filters.map(([f, v]) => where(f, "==", v));
+    const q = max === undefined ? query(collection(db, COLLECTION), ...parts) : query(collection(db, COLLECTION), ...parts, limit(max));
+    unsubscribers[key] = onSnapshot(
+      q,
+      (s) => snaps[key].push({ exists: true, data: s.docs.map((d) => d.id), pending: s.metadata.hasPendingWrites, fromCache: s.metadata.fromCache }),
+      (e) => (errors[key] = e.message),
+    );
+  },
+  stop(key: string) {
+    unsubscribers[key]?.();
+  },
+  /** The last snapshot of a listener, once it satisfies the JSON-encoded expectation's fields. */
+  last(key: string): Snap | undefined {
+    const list = snaps[key] ?? [];
+    return list[list.length - 1];
+  },
+};
+
+(window as unknown as { api: typeof api }).api = api;
