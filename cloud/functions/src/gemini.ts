@@ -1,0 +1,55 @@
+/** The generate-content call of a Gemini model over REST. */
+export interface TextModel {
+  generate(prompt: string): Promise<ModelOutcome>;
+}
+
+export type ModelOutcome =
+  | { ok: true; answer: unknown }
+  | { ok: false; kind: "unreachable" | "refused" | "malformed"; status?: number };
+
+export interface GeminiSettings {
+  /** e.g. https://generativelanguage.googleapis.com/v1beta */
+  baseUrl: string;
+  model: string;
+  apiKey: string;
+}
+
+export function geminiModel(settings: GeminiSettings, fetchImpl: typeof fetch = fetch): TextModel {
+  const url = `${settings.baseUrl.replace(/\/+$/, "")}/models/${encodeURIComponent(settings.model)}:generateContent`;
+  return {
+    async generate(prompt) {
+      let response: Response;
+      try {
+        response = await fetchImpl(url, {
+          method: "POST",
+          headers: { "Content-Type": "application/json", "x-goog-api-key": settings.apiKey },
+          body: JSON.stringify({
+            contents: [{ role: "user", parts: [{ text: prompt }] }],
+            generationConfig: { temperature: 0.2, maxOutputTokens: 1024 },
+          }),
+        });
+      } catch {
+        return { ok: false, kind: "unreachable" };
+      }
+      if (!response.ok) {
+        await response.body?.cancel();
+        return { ok: false, kind: "refused", status: response.status };
+      }
+      try {
+        return { ok: true, answer: await response.json() };
+      } catch {
+        return { ok: false, kind: "malformed", status: response.status };
+      }
+    },
+  };
+}
+
+/** The model's text at candidates[0].content.parts[0].text, the path the callers follow. */
+export function answerText(answer: unknown): string | undefined {
+  const candidates = (answer as { candidates?: unknown } | null)?.candidates;
+  if (!Array.isArray(candidates) || candidates.length === 0) return undefined;
+  const parts = (candidates[0] as { content?: { parts?: unknown } } | null)?.content?.parts;
+  if (!Array.isArray(parts) || parts.length === 0) return undefined;
+  const text = (parts[0] as { text?: unknown } | null)?.text;
+  return typeof text === "string" ? text : undefined;
+}
