@@ -183,6 +183,7 @@ export function groupFlagged(
   if (variant === "dashboard") return [];
   const entries = cleanEntries(namingList);
   const lowers = flagged.map((p) => processName(p).toLowerCase());
+  const names = distinctLowerNames(flagged);
   const groups: FlaggedGroup[] = [];
   const named = new Set<string>();
   flagged.forEach((process, index) => {
@@ -194,7 +195,7 @@ export function groupFlagged(
       pid: process.pid,
       name: processName(process),
       cleanName: tool,
-      processCount: lowers.filter((lower) => lower.includes(toolLower)).length,
+      processCount: countContaining(names, (lower) => lower.includes(toolLower)),
     });
   });
   return groups;
@@ -279,12 +280,35 @@ export function monitorFriendlyName(baseName: string): string | null {
   return hit ? hit[1] : null;
 }
 
+/**
+ * Lower-cased names with how often each occurs: counting by substring then scans each distinct
+ * name once (processes of one application mostly share one path).
+ */
+function distinctLowerNames(processes: readonly ProcessInfo[]): [lower: string, times: number][] {
+  const counts = new Map<string, number>();
+  for (const process of processes) {
+    const lower = processName(process).toLowerCase();
+    counts.set(lower, (counts.get(lower) ?? 0) + 1);
+  }
+  return [...counts];
+}
+
+function countContaining(names: readonly [string, number][], matches: (lower: string) => boolean): number {
+  let total = 0;
+  for (const [lower, times] of names) if (matches(lower)) total += times;
+  return total;
+}
+
 function groupByMonitorNaming(applications: readonly ProcessInfo[]): ApplicationGroup[] {
-  const lowers = applications.map((p) => processName(p).toLowerCase());
+  const names = distinctLowerNames(applications);
   const groups: ApplicationGroup[] = [];
   const keys = new Set<string>();
+  // A name met before gives the same key again, which is then taken or skipped: no need to rename it.
+  const namesMet = new Set<string>();
   for (const process of applications) {
     const name = processName(process);
+    if (namesMet.has(name)) continue;
+    namesMet.add(name);
     const { baseName, fullAppName } = monitorAppNames(name);
     if (baseName === "") continue;
     const friendly = monitorFriendlyName(baseName);
@@ -294,9 +318,10 @@ function groupByMonitorNaming(applications: readonly ProcessInfo[]): Application
     keys.add(cleanName.toLowerCase());
     const baseLower = baseName.toLowerCase();
     const fullLower = fullAppName.toLowerCase();
-    const processCount = lowers.filter(
+    const processCount = countContaining(
+      names,
       (lower) => lower.includes(baseLower) || lower.includes(key) || (fullLower !== "" && lower.includes(fullLower)),
-    ).length;
+    );
     groups.push({
       pid: process.pid,
       name,
@@ -321,7 +346,17 @@ export function localAppName(name: string): string | null {
 }
 
 function groupByLocalNaming(applications: readonly ProcessInfo[]): ApplicationGroup[] {
-  const appNames = applications.map((p) => localAppName(processName(p)));
+  const named = new Map<string, string | null>();
+  const appNames = applications.map((p) => {
+    const name = processName(p);
+    if (!named.has(name)) named.set(name, localAppName(name));
+    return named.get(name) ?? null;
+  });
+  // Counts compare application names case-insensitively.
+  const counts = new Map<string, number>();
+  for (const appName of appNames) {
+    if (appName !== null) counts.set(appName.toLowerCase(), (counts.get(appName.toLowerCase()) ?? 0) + 1);
+  }
   const groups: ApplicationGroup[] = [];
   const seen = new Set<string>();
   applications.forEach((process, index) => {
@@ -330,13 +365,12 @@ function groupByLocalNaming(applications: readonly ProcessInfo[]): ApplicationGr
     const cleanName = upperFirst(appName);
     if (seen.has(cleanName)) return;
     seen.add(cleanName);
-    const lower = appName.toLowerCase();
     groups.push({
       pid: process.pid,
       name: processName(process),
       cleanName,
       fullAppName: appName,
-      processCount: appNames.filter((other) => other !== null && other.toLowerCase() === lower).length,
+      processCount: counts.get(appName.toLowerCase()) ?? 0,
     });
   });
   return groups;
