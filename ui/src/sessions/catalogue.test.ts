@@ -10,6 +10,8 @@ import {
   isApplication,
   isSessionSuspicious,
   isSuspicious,
+  flaggedProcesses,
+  wasSuspiciousAtExpiry,
   type CustomLists,
   type DetectionVariant,
 } from "./catalogue";
@@ -246,6 +248,22 @@ describe("a screen's classification", () => {
     expect(isApplication(proc("zoom.exe"), "live-monitor")).toBe(false);
     expect(isApplication(proc("zoom.exe"), "local-monitor")).toBe(true);
     expect(isApplication(proc("zoom.exe"), "dashboard")).toBe(false);
+  });
+});
+
+describe("history and expiry inputs", () => {
+  const list = [proc("c:/users/a/cluely.exe", "1"), proc("c:/ok.exe", "2"), proc("c:/slack.exe", "3")];
+
+  it("takes flagged processes from the whole list, custom names included", () => {
+    expect(flaggedProcesses(list, { screen: ["slack"] }, "live-monitor").map((p) => p.pid)).toEqual(["1", "3"]);
+  });
+
+  it.each([
+    ["a flagged process", {}, list, true],
+    ["a history entry only", { suspiciousProcessHistory: [{ pid: "9", name: "x", detectedAt: 0, sessionId: "S" }] }, [], true],
+    ["neither", { suspiciousProcessHistory: [] }, [proc("c:/ok.exe")], false],
+  ])("wasSuspicious with %s", (_label, doc, processes, expected) => {
+    expect(wasSuspiciousAtExpiry(doc, processes, {}, "video-monitor")).toBe(expected);
   });
 });
 

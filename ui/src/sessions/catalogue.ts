@@ -470,7 +470,17 @@ export function classify(
   };
 }
 
-/** Whether any process of a list (unfiltered) is flagged — the expiry's `wasSuspicious` test. */
+/** The flagged processes of a whole (unfiltered) list, in list order — what the history records. */
+export function flaggedProcesses(
+  processes: readonly ProcessInfo[],
+  custom: CustomLists,
+  variant: DetectionVariant,
+): ProcessInfo[] {
+  const detection = cleanEntries(detectionList(custom, variant));
+  return processes.filter((p) => flaggedWithEntries(p, detection, variant));
+}
+
+/** Whether any process of a list (unfiltered) is flagged. */
 export function hasFlaggedProcess(
   processes: readonly ProcessInfo[],
   custom: CustomLists,
@@ -478,4 +488,18 @@ export function hasFlaggedProcess(
 ): boolean {
   const detection = cleanEntries(detectionList(custom, variant));
   return processes.some((p) => flaggedWithEntries(p, detection, variant));
+}
+
+/**
+ * The expiry's `wasSuspicious`: the session has a history entry, or the expiring screen's current
+ * (unfiltered) list holds a process flagged by the screen's variant.
+ */
+export function wasSuspiciousAtExpiry(
+  session: SessionDocument,
+  processes: readonly ProcessInfo[],
+  custom: CustomLists,
+  variant: DetectionVariant,
+): boolean {
+  const history = session.suspiciousProcessHistory;
+  return (Array.isArray(history) && history.length > 0) || hasFlaggedProcess(processes, custom, variant);
 }
