@@ -68,7 +68,10 @@ function parseTransform(raw: unknown): Transform {
     ["removeAllFromArray", "remove"],
   ];
   for (const [key, kind] of operandKinds) {
-    if (key in t) return { path, kind, operand: normalizeValue(t[key], t.fieldPath) };
+    if (!(key in t)) continue;
+    // Array transforms carry a bare ArrayValue ({values: [...]}), the others a Value.
+    const raw = kind === "append" || kind === "remove" ? { arrayValue: t[key] } : t[key];
+    return { path, kind, operand: normalizeValue(raw, t.fieldPath) };
   }
   throw new RpcError("INVALID_ARGUMENT", `Unsupported field transform on ${t.fieldPath}`);
 }
