@@ -14,7 +14,8 @@
 
 #include "process/windows/process_opener.hpp"
 #include "process/windows/process_table.hpp"
-#include "process/windows/snapshot_builder.hpp"
+#include "process/process_snapshot.hpp"
+#include "process/windows/process_reader.hpp"
 #include "text/unicode_text.hpp"
 
 namespace {
@@ -108,7 +109,7 @@ private:
     std::map<std::uint64_t, FakeProcess> processes_;
 };
 
-TEST(WindowsSnapshotBuilder, AppliesTheListingRules) {
+TEST(WindowsProcessReader, AppliesTheListingRules) {
     const std::u16string long_dir(300, u'D');
     FakeOpener opener({
         {0, {true, true, u"C:\\System Idle"}},
@@ -134,7 +135,7 @@ TEST(WindowsSnapshotBuilder, AppliesTheListingRules) {
         {"1700", ""},                                     // full handle, module query failed
         {"1800", "c:\\i\u0307\\\U0001F600.exe"},
     };
-    EXPECT_EQ(build_snapshot(table, opener), expected);
+    EXPECT_EQ(to_process_list(read_processes(table, opener)), expected);
     EXPECT_EQ(std::count(opener.opened.begin(), opener.opened.end(), 0u), 0)
         << "PID 0 must never be opened";
     EXPECT_EQ(std::count(opener.opened.begin(), opener.opened.end(), 1200u), 1)
@@ -210,8 +211,7 @@ std::u16string own_executable_path() {
 }
 
 TEST(WindowsSystemSnapshot, ListsThisProcessWithItsLowerCasedFullPath) {
-    auto opener = system_process_opener();
-    const auto snapshot = build_snapshot(parse_process_table(query_process_table()), *opener);
+    const auto snapshot = take_snapshot();
 
     const std::string own_pid = std::to_string(GetCurrentProcessId());
     const std::string own_path =

@@ -1,0 +1,34 @@
+# Dependencies of the Windows cross build. Debian ships no mingw builds of them, so:
+# - header-only libraries come from the build machine's headers, through folders of links, so that
+#   /usr/include itself (glibc headers) never reaches the mingw include path;
+# - GoogleTest is built from Debian's sources.
+
+function(quorel_link_headers folder)
+    set(dir "${CMAKE_BINARY_DIR}/windows-include/${folder}")
+    file(MAKE_DIRECTORY "${dir}")
+    foreach(entry IN LISTS ARGN)
+        if(NOT EXISTS "/usr/include/${entry}")
+            message(FATAL_ERROR "/usr/include/${entry} is missing (see scripts/deps/apt-windows.txt)")
+        endif()
+        file(CREATE_LINK "/usr/include/${entry}" "${dir}/${entry}" SYMBOLIC)
+    endforeach()
+endfunction()
+
+quorel_link_headers(nlohmann nlohmann)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/windows-include/nlohmann")
+
+if(QUOREL_BUILD_TESTS)
+    # The tests' loopback HTTP servers (cpp-httplib runs on Winsock too).
+    quorel_link_headers(httplib httplib.h)
+    add_library(quorel_windows_httplib INTERFACE)
+    target_include_directories(quorel_windows_httplib SYSTEM INTERFACE
+        "${CMAKE_BINARY_DIR}/windows-include/httplib")
+    target_link_libraries(quorel_windows_httplib INTERFACE ws2_32)
+
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    # Defines GTest::gtest, GTest::gtest_main and GTest::gmock, as find_package(GTest) does.
+    add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+endif()
