@@ -1,5 +1,6 @@
 #include "bridge/host_command_table.hpp"
 
+#include "commands/cloud_command_registration.hpp"
 #include "process/process_json.hpp"
 #include "process/process_snapshot.hpp"
 
@@ -20,6 +21,7 @@ void register_process_commands(CommandTable& table) {
 CommandTable host_command_table() {
     CommandTable table;
     register_process_commands(table);
+    commands::register_cloud_commands(table, commands::system_cloud_context());
     return table;
 }
 

@@ -4,6 +4,7 @@
 
 #include "functions/recommendations.hpp"
 #include "net/json_request.hpp"
+#include "process/process_json.hpp"
 #include "text/unicode_text.hpp"
 
 namespace quorel::functions {
@@ -51,12 +52,8 @@ Result<std::vector<std::string>> analyze_processes(
     const net::ClientFactory& make_client, const Config& config,
     const std::vector<process::ProcessInfo>& processes,
     const std::optional<std::string>& id_token) {
-    Json list = Json::array();
-    for (const auto& process : processes) {
-        list.push_back(Json{{"pid", process.pid}, {"name", process.name}});
-    }
     Json body = Json::object();
-    body["processes"] = std::move(list);
+    body["processes"] = process::to_json(processes);
     const net::Outcome outcome = post(make_client, config, "/analyzeProcesses", body, id_token);
     if (const auto* not_sent = std::get_if<net::NotSent>(&outcome)) {
         return Error{"❌ Cloud function error: " + not_sent->description};
