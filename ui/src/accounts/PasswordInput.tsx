@@ -10,9 +10,10 @@ interface PasswordInputProps {
   disabled: boolean;
   shown: boolean;
   onToggle: () => void;
+  autoComplete: string;
 }
 
-export function PasswordInput({ id, value, onChange, placeholder, disabled, shown, onToggle }: PasswordInputProps) {
+export function PasswordInput({ id, value, onChange, placeholder, disabled, shown, onToggle, autoComplete }: PasswordInputProps) {
   return (
     <div className="relative">
       <Input
@@ -23,6 +24,7 @@ export function PasswordInput({ id, value, onChange, placeholder, disabled, show
         placeholder={placeholder}
         required
         disabled={disabled}
+        autoComplete={autoComplete}
         className="pr-10"
       />
       <button

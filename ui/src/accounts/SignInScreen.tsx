@@ -74,6 +74,7 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
           <Input
             id="signin-email"
             type="email"
+            autoComplete="email"
             placeholder="Enter your email"
             value={email}
             onChange={(e) => setEmail(e.target.value)}
@@ -91,6 +92,7 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
             disabled={submitting}
             shown={passwordShown}
             onToggle={() => setPasswordShown((shown) => !shown)}
+            autoComplete="current-password"
           />
         </div>
         <div className="flex justify-end">

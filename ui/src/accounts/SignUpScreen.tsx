@@ -93,6 +93,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
             <Input
               id="signup-name"
               type="text"
+              autoComplete="name"
               placeholder="Enter your full name"
               value={fullName}
               onChange={(e) => setFullName(e.target.value)}
@@ -105,6 +106,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
             <Input
               id="signup-email"
               type="email"
+              autoComplete="email"
               placeholder="Enter your email"
               value={email}
               onChange={(e) => setEmail(e.target.value)}
@@ -121,6 +123,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               placeholder="Create a password (min 6 characters)"
               disabled={submitting}
               shown={passwordShown}
+                autoComplete="new-password"
               onToggle={() => setPasswordShown((shown) => !shown)}
             />
           </div>
@@ -129,6 +132,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
             <Input
               id="signup-confirm"
               type="password"
+              autoComplete="new-password"
               placeholder="Confirm your password"
               value={confirmation}
               onChange={(e) => setConfirmation(e.target.value)}
