@@ -123,7 +123,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               placeholder="Create a password (min 6 characters)"
               disabled={submitting}
               shown={passwordShown}
-                autoComplete="new-password"
+              autoComplete="new-password"
               onToggle={() => setPasswordShown((shown) => !shown)}
             />
           </div>
