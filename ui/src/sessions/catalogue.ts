@@ -9,7 +9,7 @@
  */
 import type { ProcessInfo } from "./processInfo";
 import { processName } from "./processInfo";
-import type { SessionDocument } from "./sessionDocument";
+import { hasHistory, type SessionDocument } from "./sessionDocument";
 
 export type DetectionVariant =
   /** Interview live monitor. */
@@ -392,7 +392,7 @@ export function groupApplications(applications: readonly ProcessInfo[], variant:
  */
 export function isSessionSuspicious(session: SessionDocument): boolean {
   if (session.hasSuspiciousActivity === true) return true;
-  if (Array.isArray(session.suspiciousProcessHistory) && session.suspiciousProcessHistory.length > 0) return true;
+  if (hasHistory(session)) return true;
   const processes: unknown[] = Array.isArray(session.processes) ? session.processes : [];
   return processes.some((p) => flaggedByName(processName(p).toLowerCase(), "dashboard"));
 }
@@ -500,6 +500,5 @@ export function wasSuspiciousAtExpiry(
   custom: CustomLists,
   variant: DetectionVariant,
 ): boolean {
-  const history = session.suspiciousProcessHistory;
-  return (Array.isArray(history) && history.length > 0) || hasFlaggedProcess(processes, custom, variant);
+  return hasHistory(session) || hasFlaggedProcess(processes, custom, variant);
 }
