@@ -54,9 +54,15 @@ class ChannelSession {
     return this.outgoing.reduce((n, a) => n + a.text.length, 0);
   }
 
-  push(payload: unknown): void {
+  /** Queues one stream message; the SDK reads it as the first element of the array's payload. */
+  push(message: unknown): void {
+    this.pushArray([message]);
+  }
+
+  /** Queues a raw payload array: control messages such as ["noop"] go as they are. */
+  private pushArray(payload: unknown[]): void {
     const id = this.nextArrayId++;
-    this.outgoing.push({ id, text: asciiJson([id, [payload]]) });
+    this.outgoing.push({ id, text: asciiJson([id, payload]) });
     this.flush();
   }
 
@@ -75,13 +81,13 @@ class ChannelSession {
     });
     res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Cache-Control": "no-cache", "X-Content-Type-Options": "nosniff" });
     if (this.outgoing.some((a) => a.id > this.lastWritten)) this.flush();
-    else if (!longPoll) this.push(["noop"]); // an immediate byte tells the SDK no proxy buffers the stream
+    else if (!longPoll) this.pushArray(["noop"]); // an immediate byte tells the SDK no proxy buffers the stream
     if (this.back === back) this.arm(back);
   }
 
   private arm(back: BackChannel): void {
     clearTimeout(back.timer);
-    back.timer = setTimeout(() => this.push(["noop"]), KEEPALIVE_MS);
+    back.timer = setTimeout(() => this.pushArray(["noop"]), KEEPALIVE_MS);
   }
 
   private flush(): void {

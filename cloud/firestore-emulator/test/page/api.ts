@@ -39,9 +39,15 @@ function plain(v: unknown): unknown {
   return v;
 }
 
-// The marker "$serverTime" in test data stands for a server-timestamp placeholder.
+// Markers in test data: "$serverTime" stands for a server-timestamp placeholder, "$ms:N" for a
+// timestamp made on the page from epoch milliseconds N.
 function withPlaceholders(data: DocumentData): DocumentData {
-  return Object.fromEntries(Object.entries(data).map(([k, v]) => [k, v === "$serverTime" ? serverTimestamp() : v]));
+  const convert = (v: unknown) => {
+    if (v === "$serverTime") return serverTimestamp();
+    if (typeof v === "string" && v.startsWith("$ms:")) return Timestamp.fromMillis(Number(v.slice(4)));
+    return v;
+  };
+  return Object.fromEntries(Object.entries(data).map(([k, v]) => [k, convert(v)]));
 }
 
 async function attempt(fn: () => Promise<unknown>): Promise<string> {
@@ -72,10 +78,11 @@ const api = {
   set: (id: string, data: DocumentData) => attempt(() => setDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
   update: (id: string, data: DocumentData) => attempt(() => updateDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
   remove: (id: string) => attempt(() => deleteDoc(doc(db, COLLECTION, id))),
-  batch: (sets: Record<string, DocumentData>, deletes: string[]) =>
+  batch: (sets: Record<string, DocumentData>, updates: Record<string, DocumentData>, deletes: string[]) =>
     attempt(() => {
       const b = writeBatch(db);
       for (const [id, data] of Object.entries(sets)) b.set(doc(db, COLLECTION, id), withPlaceholders(data));
+      for (const [id, data] of Object.entries(updates)) b.update(doc(db, COLLECTION, id), withPlaceholders(data));
       for (const id of deletes) b.delete(doc(db, COLLECTION, id));
       return b.commit();
     }),
