@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Loopback HTTP server on the Linux side for the Windows tests running under Wine.
+
+Prints "PORT <listening port> CLOSED <a port nobody listens on>" on its first line, then serves
+until killed. A path with a segment "status-NNN" is answered with status NNN and a JSON error
+body naming it; every other request is echoed back as JSON with status 200.
+"""
+import json
+import re
+import socket
+import sys
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+def error_body(status):
+    return json.dumps({"error": {"code": status, "message": f"status-{status} requested"}},
+                      separators=(",", ":"))
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def answer(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        match = re.search(r"/status-(\d{3})(?:[/?]|$)", self.path)
+        if match:
+            status = int(match.group(1))
+            payload = error_body(status).encode()
+        else:
+            status = 200
+            payload = json.dumps({
+                "method": self.command,
+                "target": self.path,
+                "content_type": self.headers.get("Content-Type"),
+                "authorization": self.headers.get("Authorization"),
+                "body": body.decode("utf-8", "replace"),
+            }, separators=(",", ":")).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        self.wfile.write(payload)
+
+    do_GET = do_POST = do_PATCH = do_PUT = do_DELETE = answer
+
+    def log_message(self, *args):
+        pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+if __name__ == "__main__":
+    closed = free_port()
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    print(f"PORT {server.server_address[1]} CLOSED {closed}", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    sys.exit(0)
