@@ -1,0 +1,516 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  EXPIRY_FAILED_NOTICE,
+  LIVE_MONITOR_OPTIONS,
+  LiveSession,
+  SESSION_EXPIRED_NOTICE,
+  type LiveSessionEffects,
+  type LiveSessionOptions,
+  type SessionData,
+} from "./liveSession";
+import type { Notice } from "../shell/alertNotifier";
+import type { ProcessInfo } from "./processInfo";
+
+const ID = "AbCdEfGhIj12";
+const T0 = new Date("2026-12-15T12:00:00.000Z").getTime();
+const OWNER = { uid: "owner-1", email: "owner@example.com" };
+const CANDIDATE = { uid: "cand-1", email: "cand@example.com" };
+const STRANGER = { uid: "other-1", email: "other@example.com" };
+const SERVER_TIME = { serverTime: true };
+
+const coder: ProcessInfo = { pid: "4242", name: "/tmp/interview coder/helper" };
+const shell: ProcessInfo = { pid: "1", name: "/usr/bin/bash" };
+const app: ProcessInfo = { pid: "77", name: "c:\\program files\\app\\app.exe" };
+
+/** A document store with one document and one listener; writes apply and echo like the real client. */
+class FakeStore {
+  doc: SessionData | null;
+  listener: ((data: SessionData | null) => void) | null = null;
+  writes: SessionData[] = [];
+  /** Fields whose writes fail (any of them named in a write). */
+  failing = new Set<string>();
+  echo = true;
+  constructor(doc: SessionData | null) {
+    this.doc = doc;
+  }
+  emit() {
+    this.listener?.(this.doc === null ? null : structuredClone(this.doc));
+  }
+  set(fields: SessionData) {
+    this.doc = { ...(this.doc ?? {}), ...fields };
+    this.emit();
+  }
+  async update(fields: SessionData) {
+    if (Object.keys(fields).some((k) => this.failing.has(k))) throw new Error("write refused");
+    if (this.doc === null) throw new Error("not-found");
+    this.writes.push(fields);
+    const resolved = Object.fromEntries(
+      Object.entries(fields).map(([k, v]) => [k, v === SERVER_TIME ? new Date(Date.now()) : v]),
+    );
+    this.doc = { ...this.doc, ...resolved };
+    if (this.echo) this.emit();
+  }
+  writesOf(field: string) {
+    return this.writes.filter((w) => field in w);
+  }
+}
+
+interface Harness {
+  store: FakeStore;
+  live: LiveSession;
+  effects: LiveSessionEffects;
+  notices: Notice[];
+  paths: string[];
+  reports: ProcessInfo[][];
+  hostList: ProcessInfo[];
+  logs: string[];
+}
+
+let logs: string[];
+
+function harness(
+  doc: SessionData | null,
+  account: { uid: string; email: string } | null,
+  options: LiveSessionOptions = LIVE_MONITOR_OPTIONS,
+): Harness {
+  const store = new FakeStore(doc);
+  const h = { store, notices: [] as Notice[], paths: [] as string[], reports: [] as ProcessInfo[][], hostList: [shell], logs } as Harness;
+  h.effects = {
+    watch: (_id, onData) => {
+      store.listener = onData;
+      queueMicrotask(() => store.emit());
+      return () => {
+        store.listener = null;
+      };
+    },
+    update: vi.fn((_id: string, fields: SessionData) => store.update(fields)),
+    serverTime: () => SERVER_TIME,
+    listProcesses: vi.fn(async () => h.hostList.map((p) => ({ ...p }))),
+    reportProcesses: vi.fn(async (_id: string, processes: ProcessInfo[]) => {
+      h.reports.push(processes);
+    }),
+    notify: (notice) => h.notices.push(notice),
+    navigate: (path) => h.paths.push(path),
+    now: () => new Date(Date.now()),
+  };
+  h.live = new LiveSession(ID, account, options, h.effects);
+  h.live.start();
+  return h;
+}
+
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+function activeSession(extra: SessionData = {}): SessionData {
+  return {
+    userId: OWNER.uid,
+    status: "active",
+    createdAt: new Date(T0 - 60_000),
+    candidateJoined: true,
+    candidateUserId: CANDIDATE.uid,
+    expectedCandidateEmail: CANDIDATE.email,
+    candidateProcesses: [shell, app],
+    customSuspiciousApps: [],
+    ...extra,
+  };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: T0 });
+  logs = [];
+  const record = (...args: unknown[]) => {
+    logs.push(args.map((a) => (a instanceof Error ? a.message : String(a))).join(" "));
+  };
+  vi.spyOn(console, "log").mockImplementation(record);
+  vi.spyOn(console, "error").mockImplementation(record);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("snapshot handling: who sees what", () => {
+  it.each([
+    ["no document", null, OWNER, "Session not found."],
+    ["a stranger", activeSession(), STRANGER, "You're not authorized to join this session."],
+    ["an expired session, owner", activeSession({ status: "expired" }), OWNER, "This session has expired and can be deleted from the dashboard."],
+    ["an expired session, candidate", activeSession({ status: "expired" }), CANDIDATE, "This session has expired and can be deleted from the dashboard."],
+  ])("%s: error page", async (_what, doc, account, error) => {
+    const h = harness(doc, account);
+    await settle();
+    expect(h.live.getState()).toMatchObject({ error, loading: false });
+    // Only the candidate's heartbeat goes on writing; nothing else is written.
+    expect(h.store.writes.filter((w) => !("lastCandidateHeartbeat" in w))).toEqual([]);
+  });
+
+  it.each([
+    ["owner, candidate joined", OWNER, {}, [shell, app]],
+    ["owner, candidate not joined", OWNER, { candidateJoined: false }, []],
+    ["owner, joined but empty list", OWNER, { candidateProcesses: [] }, []],
+    ["candidate", CANDIDATE, {}, [shell, app]],
+    ["candidate, no list yet", CANDIDATE, { candidateProcesses: undefined }, []],
+  ])("%s: the list shown", async (_what, account, extra, shown) => {
+    const h = harness(activeSession(extra), account);
+    await settle();
+    expect(h.live.getState()).toMatchObject({ error: "", loading: false, processes: shown });
+  });
+
+  it("the expected candidate claims an unclaimed session, then sees their list and beats", async () => {
+    const h = harness(activeSession({ candidateUserId: null, candidateJoined: false }), CANDIDATE);
+    await settle();
+    expect(h.store.writes[0]).toEqual({ candidateUserId: CANDIDATE.uid, candidateJoined: true, lastUpdate: new Date(T0) });
+    expect(h.live.getState()).toMatchObject({ error: "", loading: false, processes: [shell, app] });
+    expect(h.store.writesOf("lastCandidateHeartbeat")).toHaveLength(1);
+  });
+
+  it("a claim that fails leaves the expected candidate without permission to view", async () => {
+    const h = harness(activeSession({ candidateUserId: null, candidateJoined: false }), CANDIDATE);
+    h.store.failing.add("candidateUserId");
+    await settle();
+    expect(logs).toContain("Error claiming session: write refused");
+    expect(h.live.getState().error).toBe("You don't have permission to view this session.");
+  });
+
+  it("after an expiry elsewhere, deleting the document changes the error to not found; nothing clears it", async () => {
+    const h = harness(activeSession(), OWNER);
+    await settle();
+    h.store.set({ status: "expired" });
+    expect(h.live.getState().error).toBe("This session has expired and can be deleted from the dashboard.");
+    h.store.doc = null;
+    h.store.emit();
+    expect(h.live.getState().error).toBe("Session not found.");
+    h.store.doc = activeSession();
+    h.store.emit();
+    await settle();
+    expect(h.live.getState().error).toBe("Session not found.");
+  });
+});
+
+describe("the owner's disconnect verdict", () => {
+  it.each([
+    ["no heartbeat yet", undefined, undefined, false, false],
+    ["beat 10 s ago", 10_000, false, false, false],
+    ["beat 10.001 s ago", 10_001, false, true, true],
+    ["stale, already flagged", 30_000, true, true, false],
+  ])("%s", async (_what, age, flagged, disconnected, writes) => {
+    const beat = age === undefined ? undefined : new Date(T0 - age);
+    const h = harness(activeSession({ lastCandidateHeartbeat: beat, candidateDisconnected: flagged }), OWNER);
+    await settle();
+    expect(h.live.getState().disconnected).toBe(disconnected);
+    expect(h.store.writesOf("candidateDisconnected")).toEqual(
+      writes ? [{ candidateDisconnected: true, lastUpdate: new Date(T0) }] : [],
+    );
+  });
+
+  it("a fresh heartbeat clears the verdict; the candidate's screen never judges", async () => {
+    const h = harness(activeSession({ lastCandidateHeartbeat: new Date(T0 - 20_000) }), OWNER);
+    await settle();
+    expect(h.live.getState().disconnected).toBe(true);
+    h.store.set({ lastCandidateHeartbeat: new Date(T0), candidateDisconnected: false });
+    await settle();
+    expect(h.live.getState().disconnected).toBe(false);
+
+    const c = harness(activeSession({ lastCandidateHeartbeat: new Date(T0 - 20_000) }), CANDIDATE);
+    await settle();
+    expect(c.live.getState().disconnected).toBe(false);
+    expect(c.store.writesOf("candidateDisconnected").every((w) => w.candidateDisconnected === false)).toBe(true);
+  });
+});
+
+describe("the suspicious process history", () => {
+  it("records a flagged process once, and again under a new process ID", async () => {
+    const h = harness(activeSession({ candidateProcesses: [shell, coder] }), OWNER);
+    await settle();
+    expect(h.store.writesOf("suspiciousProcessHistory")).toEqual([
+      {
+        suspiciousProcessHistory: [{ pid: "4242", name: coder.name, detectedAt: new Date(T0), sessionId: ID }],
+        hasSuspiciousActivity: true,
+        lastSuspiciousActivity: new Date(T0),
+        lastUpdate: new Date(T0),
+      },
+    ]);
+    // Further reports of the same process add nothing.
+    h.store.set({ candidateProcesses: [coder, shell, app] });
+    await settle();
+    expect(h.store.writesOf("suspiciousProcessHistory")).toHaveLength(1);
+
+    await vi.advanceTimersByTimeAsync(2000);
+    h.store.set({ candidateProcesses: [shell, { pid: "5000", name: coder.name }] });
+    await settle();
+    const history = h.store.doc?.suspiciousProcessHistory as { pid: string; detectedAt: Date }[];
+    expect(history.map((e) => e.pid)).toEqual(["4242", "5000"]);
+    expect(history[1].detectedAt).toEqual(new Date(T0 + 2000));
+  });
+
+  it.each([
+    ["a lower-cased cluely path", { pid: "9", name: "/opt/cluely/cluely" }, [], true],
+    ["a custom entry in the stored list", { pid: "9", name: "/usr/bin/sleep" }, ["sleep"], true],
+    ["an ordinary process", { pid: "9", name: "/usr/bin/sleep" }, [], false],
+  ])("%s", async (_what, process, custom, recorded) => {
+    const h = harness(activeSession({ candidateProcesses: [process], customSuspiciousApps: custom }), OWNER);
+    await settle();
+    expect(h.store.writesOf("suspiciousProcessHistory")).toHaveLength(recorded ? 1 : 0);
+  });
+
+  it("only the owner records; a failed write is logged and handling goes on", async () => {
+    const c = harness(activeSession({ candidateProcesses: [coder] }), CANDIDATE);
+    await settle();
+    expect(c.store.writesOf("suspiciousProcessHistory")).toEqual([]);
+
+    const h = harness(activeSession({ candidateProcesses: [coder] }), OWNER);
+    h.store.failing.add("suspiciousProcessHistory");
+    await settle();
+    expect(logs).toContain("Error updating suspicious process history: write refused");
+    expect(h.live.getState()).toMatchObject({ processes: [coder], remaining: 3540 });
+  });
+
+  it("a pass overtaken by a newer snapshot while waiting for its write leaves the newer state", async () => {
+    const h = harness(activeSession({ candidateProcesses: [coder] }), OWNER);
+    h.store.echo = false;
+    let release!: () => void;
+    vi.mocked(h.effects.update).mockImplementationOnce(
+      (_id, fields) => new Promise<void>((resolve) => (release = () => void h.store.update(fields).then(resolve))),
+    );
+    await settle();
+    h.store.doc = activeSession({ candidateProcesses: [app] });
+    h.store.emit();
+    await settle();
+    release();
+    await settle();
+    expect(h.live.getState().processes).toEqual([app]);
+  });
+});
+
+describe("the lifetime", () => {
+  it("counts down from createdAt, expires once at zero, then notifies and leaves", async () => {
+    const h = harness(activeSession({ createdAt: new Date(T0 - 3590_000), candidateProcesses: [shell, coder] }), OWNER);
+    await settle();
+    expect(h.live.getState().remaining).toBe(10);
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(h.live.getState().remaining).toBe(6);
+    // A snapshot restarts the countdown from the document, not from the screen's count.
+    h.store.set({ candidateProcesses: [shell, coder, app] });
+    await settle();
+    expect(h.live.getState().remaining).toBe(6);
+    await vi.advanceTimersByTimeAsync(7000);
+    expect(h.store.writesOf("status")).toEqual([
+      {
+        status: "expired",
+        expiredAt: new Date(T0 + 10_000),
+        endedBy: OWNER.uid,
+        finalProcessCount: 3,
+        wasSuspicious: true,
+        lastUpdate: new Date(T0 + 10_000),
+        manuallyExpired: true,
+      },
+    ]);
+    expect(h.notices).toEqual([SESSION_EXPIRED_NOTICE]);
+    expect(h.paths).toEqual(["/dashboard"]);
+  });
+
+  it.each([
+    ["created over an hour ago, owner", new Date(T0 - 3700_000), OWNER, [shell], false],
+    ["exactly an hour ago, candidate", new Date(T0 - 3600_000), CANDIDATE, [shell, app], false],
+  ])("%s: the first snapshot expires it", async (_what, createdAt, account, list, suspicious) => {
+    const h = harness(activeSession({ createdAt, candidateProcesses: list }), account);
+    await settle();
+    expect(h.store.writesOf("status")).toEqual([
+      expect.objectContaining({ status: "expired", endedBy: account.uid, finalProcessCount: list.length, wasSuspicious: suspicious }),
+    ]);
+    expect(h.paths).toEqual(["/dashboard"]);
+  });
+
+  it("no createdAt, no lifetime", async () => {
+    const h = harness(activeSession({ createdAt: undefined }), OWNER);
+    await settle();
+    await vi.advanceTimersByTimeAsync(3_700_000);
+    expect(h.live.getState().remaining).toBe(0);
+    expect(h.store.writesOf("status")).toEqual([]);
+  });
+});
+
+describe("expiry", () => {
+  it("the candidate's press names the candidate; presses while expiring do nothing", async () => {
+    const h = harness(activeSession({ suspiciousProcessHistory: [{ pid: "1", name: "x", sessionId: ID }] }), CANDIDATE);
+    await settle();
+    await Promise.all([h.live.expire(), h.live.expire()]);
+    expect(h.store.writesOf("status")).toEqual([
+      expect.objectContaining({ endedBy: CANDIDATE.uid, wasSuspicious: true, finalProcessCount: 2 }),
+    ]);
+  });
+
+  it("without a signed-in account the expiry is the system's", async () => {
+    const h = harness(activeSession(), null);
+    await h.live.expire();
+    expect(h.store.writesOf("status")[0]).toMatchObject({ endedBy: "system", finalProcessCount: 0, wasSuspicious: false });
+  });
+
+  it("a failed expiry logs, notifies, stays and may be tried again", async () => {
+    const h = harness(activeSession(), OWNER);
+    await settle();
+    h.store.failing.add("status");
+    await h.live.expire();
+    expect(logs).toContain("Error expiring session: write refused");
+    expect(h.notices).toEqual([EXPIRY_FAILED_NOTICE]);
+    expect(h.paths).toEqual([]);
+    expect(h.live.getState().expiring).toBe(false);
+    h.store.failing.clear();
+    await h.live.expire();
+    expect(h.store.writesOf("status")).toHaveLength(1);
+    expect(h.paths).toEqual(["/dashboard"]);
+  });
+});
+
+describe("the candidate's timers", () => {
+  it("heartbeat at once and every 10 s, refresh every 5 s, reporter at once and every 3 s while active", async () => {
+    const h = harness(activeSession({ status: "waiting" }), CANDIDATE);
+    await settle();
+    expect(logs.slice(0, 2)).toEqual([`💓 Heartbeat active ${ID}`, "✅ Initial heartbeat written"]);
+    expect(h.store.writesOf("lastCandidateHeartbeat")).toEqual([{ lastCandidateHeartbeat: SERVER_TIME, candidateDisconnected: false }]);
+    expect(h.reports).toEqual([]);
+
+    h.store.set({ status: "active" });
+    await settle();
+    expect(h.reports).toEqual([[shell]]);
+    expect(logs).toContain(`Updated 1 processes for session ${ID}`);
+
+    h.hostList = [shell, coder];
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.reports).toHaveLength(2);
+    expect(h.store.writesOf("candidateProcesses")).toEqual([{ candidateProcesses: [shell, coder], lastUpdate: new Date(T0 + 5000) }]);
+    expect(h.live.getState().processes).toEqual([shell, coder]);
+
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.store.writesOf("lastCandidateHeartbeat")).toHaveLength(2);
+    expect(logs).toContain("📤 Attempting to write heartbeat to Firestore");
+    expect(logs).toContain("✅ Heartbeat written");
+    expect(h.reports).toHaveLength(4);
+
+    h.live.stop();
+    expect(logs.at(-1)).toBe("🛑 Clearing heartbeat interval");
+    const calls = vi.mocked(h.effects.listProcesses).mock.calls.length;
+    const writes = h.store.writes.length;
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(vi.mocked(h.effects.listProcesses).mock.calls.length).toBe(calls);
+    expect(h.store.writes.length).toBe(writes);
+  });
+
+  it("failures are logged and the timers go on", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    h.store.failing.add("lastCandidateHeartbeat");
+    h.store.failing.add("candidateProcesses");
+    vi.mocked(h.effects.listProcesses).mockRejectedValueOnce(new Error("no snapshot"));
+    vi.mocked(h.effects.reportProcesses).mockResolvedValueOnce().mockRejectedValueOnce(new Error("refused"));
+    await vi.advanceTimersByTimeAsync(10_000);
+    for (const line of [
+      "🔥 Initial heartbeat failed: write refused",
+      "Failed to update processes: no snapshot",
+      "Failed to update processes: refused",
+      "Failed to update candidate processes: write refused",
+      "🔥 Heartbeat failed: write refused",
+    ]) {
+      expect(logs).toContain(line);
+    }
+    // Cycles after the failures went through.
+    expect(h.reports.length).toBeGreaterThan(0);
+    expect(logs).toContain(`Updated 1 processes for session ${ID}`);
+  });
+
+  it("an error page stops the reporter but not the refresh or the heartbeat", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    await settle();
+    h.store.set({ status: "expired" });
+    const reports = h.reports.length;
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(h.reports.length).toBe(reports);
+    expect(h.store.writesOf("lastCandidateHeartbeat")).toHaveLength(2);
+    expect(h.store.writesOf("candidateProcesses")).toHaveLength(2);
+  });
+
+  it("the owner's machine never reports", async () => {
+    const h = harness(activeSession(), OWNER);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(h.effects.listProcesses).not.toHaveBeenCalled();
+    expect(h.store.writesOf("lastCandidateHeartbeat")).toEqual([]);
+  });
+});
+
+describe("the custom list", () => {
+  it("adding flags at once and writes the stored list plus the entry; removing writes it without", async () => {
+    const sleeper = { pid: "31", name: "/tmp/x/sleep" };
+    const h = harness(activeSession({ customSuspiciousApps: ["zoom"], candidateProcesses: [sleeper] }), OWNER);
+    await settle();
+    h.store.echo = false;
+    expect(h.live.addCustomApp("  SLEEP ")).toBe(true);
+    expect(h.live.getState().customApps).toEqual(["zoom", "sleep"]);
+    expect(h.store.writes.at(-1)).toEqual({ customSuspiciousApps: ["zoom", "sleep"], lastUpdate: new Date(T0) });
+    // Duplicates, in any case, and blanks change nothing.
+    expect(h.live.addCustomApp("Sleep")).toBe(false);
+    expect(h.live.addCustomApp("   ")).toBe(false);
+    h.store.emit();
+    await settle();
+    expect(h.store.doc?.suspiciousProcessHistory).toEqual([expect.objectContaining({ pid: "31" })]);
+
+    h.live.removeCustomApp("sleep");
+    await settle();
+    expect(h.live.getState().customApps).toEqual(["zoom"]);
+    expect(h.store.writes.at(-1)).toEqual({ customSuspiciousApps: ["zoom"], lastUpdate: new Date(T0) });
+  });
+
+  it("the screen's list follows the stored one; write failures are logged", async () => {
+    const h = harness(activeSession({ customSuspiciousApps: ["a"] }), OWNER);
+    await settle();
+    h.store.failing.add("customSuspiciousApps");
+    h.live.addCustomApp("b");
+    await settle();
+    expect(logs).toContain("Error updating custom suspicious apps: write refused");
+    expect(h.live.getState().customApps).toEqual(["a", "b"]);
+    h.live.removeCustomApp("a");
+    await settle();
+    expect(logs).toContain("Error removing custom suspicious app: write refused");
+    h.store.set({ customSuspiciousApps: ["c"] });
+    expect(h.live.getState().customApps).toEqual(["c"]);
+    expect(h.notices).toEqual([]);
+  });
+});
+
+describe("options for other monitors", () => {
+  const quiet: LiveSessionOptions = {
+    variant: "video-monitor",
+    heartbeat: false,
+    candidateRefreshMs: 3000,
+    expiredNotice: null,
+    customAppsUpkeep: "merge",
+    customAppFailureNotices: {
+      add: { title: "Error", description: "add failed", variant: "destructive" },
+      remove: { title: "Error", description: "remove failed", variant: "destructive" },
+    },
+  };
+
+  it("no heartbeat, no verdict, a 3 s refresh, a quiet expiry, a merged list, custom failures notified", async () => {
+    const c = harness(activeSession(), CANDIDATE, quiet);
+    await settle();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(c.store.writesOf("lastCandidateHeartbeat")).toEqual([]);
+    expect(c.store.writesOf("candidateProcesses")).toHaveLength(1);
+
+    const o = harness(
+      activeSession({ lastCandidateHeartbeat: new Date(T0 - 60_000), customSuspiciousApps: ["a"], candidateProcesses: [{ pid: "5", name: "c:\\cluely.exe" }] }),
+      OWNER,
+      quiet,
+    );
+    await settle();
+    expect(o.live.getState().disconnected).toBe(false);
+    expect(o.store.writesOf("candidateDisconnected")).toEqual([]);
+    expect(o.store.writesOf("suspiciousProcessHistory")).toHaveLength(1);
+    o.store.failing.add("customSuspiciousApps");
+    o.live.addCustomApp("b");
+    await settle();
+    o.store.set({ customSuspiciousApps: ["c"] });
+    expect(o.live.getState().customApps).toEqual(["a", "b", "c"]);
+    expect(o.notices).toEqual([quiet.customAppFailureNotices!.add]);
+    await o.live.expire();
+    expect(o.notices).toHaveLength(1);
+    expect(o.paths).toEqual(["/dashboard"]);
+  });
+});

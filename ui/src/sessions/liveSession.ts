@@ -1,0 +1,475 @@
+/**
+ * The session logic behind a live monitor, shared by both parties: the listener and its
+ * snapshot handling, the candidate's refresh, heartbeat and process reporter, the session's
+ * lifetime and its expiry. Plain TypeScript with every effect passed in, so the screens stay thin
+ * and tests drive it with fake timers and a fake store. The video monitor runs the same logic with
+ * other options (no heartbeat, faster refresh, its own detection variant, a quiet expiry).
+ */
+import type { Notice } from "../shell/alertNotifier";
+import { flaggedProcesses, wasSuspiciousAtExpiry, type CustomLists, type DetectionVariant } from "./catalogue";
+import {
+  addCustomApp,
+  mergeCustomApps,
+  normaliseCustomApps,
+  removeCustomApp,
+  storedListWith,
+  storedListWithout,
+} from "./customApps";
+import { isHeartbeatStale, remainingLifetimeSeconds } from "./lifetime";
+import type { ProcessInfo } from "./processInfo";
+import { mayOpenMonitor, needsClaim, sessionRoles, visibleProcesses, type SessionAccount, type SessionRoles } from "./roles";
+import {
+  asSessionDocument,
+  buildCandidateProcesses,
+  buildClaim,
+  buildCustomApps,
+  buildDisconnect,
+  buildExpiry,
+  buildHeartbeat,
+  buildHistoryAppend,
+  SessionStatus,
+  type SessionDocument,
+} from "./sessionDocument";
+
+export const SESSION_NOT_FOUND_ERROR = "Session not found.";
+export const NOT_AUTHORIZED_ERROR = "You're not authorized to join this session.";
+export const SESSION_EXPIRED_ERROR = "This session has expired and can be deleted from the dashboard.";
+export const NO_PERMISSION_ERROR = "You don't have permission to view this session.";
+
+export const SESSION_EXPIRED_NOTICE: Notice = {
+  title: "Session Expired",
+  description: "The monitoring session has expired and will auto-delete in 24 hours.",
+};
+export const EXPIRY_FAILED_NOTICE: Notice = {
+  title: "Error",
+  description: "Failed to expire session. Please try again.",
+  variant: "destructive",
+};
+
+export const HEARTBEAT_PERIOD_MS = 10_000;
+export const REPORTER_PERIOD_MS = 3_000;
+const TICK_MS = 1_000;
+
+export interface LiveSessionOptions {
+  /** Detection rule for the history, the expiry's verdict and the screen's lists. */
+  variant: DetectionVariant;
+  /** The candidate's screen beats and the owner's screen judges the beat. */
+  heartbeat: boolean;
+  /** Period of the candidate refresh (list, show, write). */
+  candidateRefreshMs: number;
+  /** Shown after a successful expiry; null goes straight to the dashboard. */
+  expiredNotice: Notice | null;
+  /** How the screen's custom list follows the stored one: a copy of it, or a merge into it. */
+  customAppsUpkeep: "copy" | "merge";
+  /** Shown when writing the custom list fails; null logs only. */
+  customAppFailureNotices: { add: Notice; remove: Notice } | null;
+}
+
+export const LIVE_MONITOR_OPTIONS: LiveSessionOptions = {
+  variant: "live-monitor",
+  heartbeat: true,
+  candidateRefreshMs: 5_000,
+  expiredNotice: SESSION_EXPIRED_NOTICE,
+  customAppsUpkeep: "copy",
+  customAppFailureNotices: null,
+};
+
+export type SessionData = Record<string, unknown>;
+
+/** Everything the logic does to the world. */
+export interface LiveSessionEffects {
+  /** Follows the document; null when it does not exist. Returns the function that stops it. */
+  watch(sessionId: string, onData: (data: SessionData | null) => void): () => void;
+  /** Writes only the named fields. */
+  update(sessionId: string, fields: SessionData): Promise<void>;
+  /** The store's own clock, resolved when a write is applied. */
+  serverTime(): unknown;
+  /** The machine's processes, through the desktop host. */
+  listProcesses(): Promise<ProcessInfo[]>;
+  /** Hands a process list to the desktop host, which writes it into the session. */
+  reportProcesses(sessionId: string, processes: ProcessInfo[]): Promise<void>;
+  notify(notice: Notice): void;
+  navigate(path: string): void;
+  now(): Date;
+}
+
+export interface LiveSessionState {
+  session: SessionDocument | null;
+  roles: SessionRoles;
+  processes: ProcessInfo[];
+  loading: boolean;
+  error: string;
+  remaining: number;
+  expiring: boolean;
+  disconnected: boolean;
+  customApps: string[];
+}
+
+const NO_ROLES: SessionRoles = { isOwner: false, isCandidate: false, isExpectedCandidate: false };
+
+function sameList(a: readonly string[] | undefined, b: readonly string[] | undefined): boolean {
+  const x = a ?? [];
+  const y = b ?? [];
+  return x.length === y.length && x.every((item, i) => item === y[i]);
+}
+
+type Interval = ReturnType<typeof setInterval>;
+type Timeout = ReturnType<typeof setTimeout>;
+
+export const INITIAL_LIVE_SESSION_STATE: LiveSessionState = Object.freeze({
+  session: null,
+  roles: NO_ROLES,
+  processes: [],
+  loading: true,
+  error: "",
+  remaining: 0,
+  expiring: false,
+  disconnected: false,
+  customApps: [],
+});
+
+export class LiveSession {
+  private state: LiveSessionState = INITIAL_LIVE_SESSION_STATE;
+  private readonly subscribers = new Set<(state: LiveSessionState) => void>();
+  private stopListening: (() => void) | null = null;
+  private stopped = false;
+  /** Number of the latest snapshot; a pass overtaken by a newer one stops after its write. */
+  private latestPass = 0;
+  private storedCustomApps: string[] | undefined = undefined;
+
+  private lifetimeOnce: Timeout | null = null;
+  private lifetimeTicker: Interval | null = null;
+  private refreshTimer: Interval | null = null;
+  private heartbeatTimer: Interval | null = null;
+  /** The candidate the running heartbeat beats for; a change restarts it. */
+  private heartbeatFor: string | null = null;
+  private reporterTimer: Interval | null = null;
+  // A cycle still waiting for the host or the store is not started twice.
+  private refreshBusy = false;
+  private reportBusy = false;
+
+  constructor(
+    private readonly sessionId: string,
+    private readonly account: SessionAccount | null,
+    private readonly options: LiveSessionOptions,
+    private readonly effects: LiveSessionEffects,
+  ) {}
+
+  getState(): LiveSessionState {
+    return this.state;
+  }
+
+  subscribe(subscriber: (state: LiveSessionState) => void): () => void {
+    this.subscribers.add(subscriber);
+    return () => {
+      this.subscribers.delete(subscriber);
+    };
+  }
+
+  start(): void {
+    if (this.stopListening || this.stopped) return;
+    this.stopListening = this.effects.watch(this.sessionId, (data) => {
+      void this.handleSnapshot(data);
+    });
+  }
+
+  /** Leaving the screen: the listener and every timer end. */
+  stop(): void {
+    if (this.stopped) return;
+    this.stopped = true;
+    this.stopListening?.();
+    this.stopListening = null;
+    this.cancelLifetime();
+    this.stopRefresh();
+    this.stopHeartbeat();
+    this.stopReporter();
+    this.subscribers.clear();
+  }
+
+  /** The custom lists detection consults: the stored list, then the screen's. */
+  customLists(): CustomLists {
+    return { stored: this.state.session?.customSuspiciousApps ?? [], screen: this.state.customApps };
+  }
+
+  /**
+   * Adds typed text to the custom list: the screen's list at once (detection follows before the
+   * write lands), the stored list by a write. False when there was nothing to add.
+   */
+  addCustomApp(typed: string): boolean {
+    const addition = addCustomApp(this.state.customApps, typed);
+    if (!addition.added) return false;
+    this.setState({ customApps: addition.list });
+    const stored = storedListWith(this.state.session?.customSuspiciousApps, addition.entry);
+    this.effects.update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) }).catch((failure) => {
+      console.error("Error updating custom suspicious apps:", failure);
+      if (this.options.customAppFailureNotices) this.effects.notify(this.options.customAppFailureNotices.add);
+    });
+    return true;
+  }
+
+  removeCustomApp(entry: string): void {
+    this.setState({ customApps: removeCustomApp(this.state.customApps, entry) });
+    const stored = storedListWithout(this.state.session?.customSuspiciousApps, entry);
+    this.effects.update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) }).catch((failure) => {
+      console.error("Error removing custom suspicious app:", failure);
+      if (this.options.customAppFailureNotices) this.effects.notify(this.options.customAppFailureNotices.remove);
+    });
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Snapshot handling
+
+  private async handleSnapshot(raw: SessionData | null): Promise<void> {
+    if (this.stopped) return;
+    const pass = ++this.latestPass;
+    const overtaken = () => this.stopped || pass !== this.latestPass;
+
+    if (raw === null) {
+      this.fail(SESSION_NOT_FOUND_ERROR);
+      return;
+    }
+    let session = asSessionDocument(raw);
+    this.keepSession(session);
+
+    let roles = sessionRoles(session, this.account);
+    if (!mayOpenMonitor(roles)) {
+      this.fail(NOT_AUTHORIZED_ERROR);
+      return;
+    }
+
+    if (needsClaim(session, roles) && this.account?.uid) {
+      const claim = buildClaim(this.account.uid, this.effects.now());
+      try {
+        await this.effects.update(this.sessionId, { ...claim });
+        // Carry on as the candidate now recorded, rather than refusing the claimant this once.
+        session = { ...session, candidateUserId: claim.candidateUserId, candidateJoined: true };
+        roles = sessionRoles(session, this.account);
+      } catch (failure) {
+        console.error("Error claiming session:", failure);
+      }
+      if (overtaken()) return;
+      this.keepSession(session);
+    }
+
+    if (this.options.heartbeat && roles.isOwner && session.lastCandidateHeartbeat != null) {
+      const stale = isHeartbeatStale(session.lastCandidateHeartbeat, this.effects.now());
+      this.setState({ disconnected: stale });
+      if (stale && session.candidateDisconnected !== true) {
+        try {
+          await this.effects.update(this.sessionId, { ...buildDisconnect(this.effects.now()) });
+        } catch (failure) {
+          console.error("Error marking candidate disconnected:", failure);
+        }
+        if (overtaken()) return;
+      }
+    }
+
+    if (session.status === SessionStatus.Expired) {
+      this.fail(SESSION_EXPIRED_ERROR);
+      return;
+    }
+    // The error page is final: later snapshots may change its text (above) but show nothing else.
+    if (this.state.error !== "") return;
+
+    const shown = visibleProcesses(session, roles);
+    if (shown === null) {
+      this.fail(NO_PERMISSION_ERROR);
+      return;
+    }
+    this.setState({ processes: shown, loading: false });
+
+    if (roles.isOwner) {
+      const flagged = flaggedProcesses(shown, this.customLists(), this.options.variant);
+      const now = this.effects.now();
+      const append = buildHistoryAppend(session.suspiciousProcessHistory, flagged, this.sessionId, now);
+      if (append) {
+        try {
+          await this.effects.update(this.sessionId, { ...append });
+        } catch (failure) {
+          console.error("Error updating suspicious process history:", failure);
+        }
+        if (overtaken()) return;
+      }
+    }
+
+    this.restartLifetime(session);
+  }
+
+  /** Step 2: the latest data becomes the session; the screen's custom list follows the stored one. */
+  private keepSession(session: SessionDocument): void {
+    const stored = normaliseCustomApps(session.customSuspiciousApps);
+    const patch: Partial<LiveSessionState> = { session, roles: sessionRoles(session, this.account) };
+    if (this.storedCustomApps === undefined || !sameList(this.storedCustomApps, stored)) {
+      patch.customApps =
+        this.options.customAppsUpkeep === "merge" ? mergeCustomApps(this.state.customApps, stored) : [...stored];
+      this.storedCustomApps = stored;
+    }
+    this.setState(patch);
+  }
+
+  private fail(error: string): void {
+    this.setState({ error, loading: false });
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Lifetime
+
+  private restartLifetime(session: SessionDocument): void {
+    const remaining = remainingLifetimeSeconds(session.createdAt, this.effects.now());
+    if (remaining === null) return;
+    this.setState({ remaining });
+    this.cancelLifetime();
+    if (remaining === 0) {
+      void this.expire();
+      return;
+    }
+    this.lifetimeOnce = setTimeout(() => void this.expire(), remaining * 1000);
+    this.lifetimeTicker = setInterval(() => {
+      const before = this.state.remaining;
+      const next = Math.max(0, before - 1);
+      this.setState({ remaining: next });
+      if (before > 0 && next === 0) void this.expire();
+    }, TICK_MS);
+  }
+
+  private cancelLifetime(): void {
+    if (this.lifetimeOnce !== null) clearTimeout(this.lifetimeOnce);
+    if (this.lifetimeTicker !== null) clearInterval(this.lifetimeTicker);
+    this.lifetimeOnce = null;
+    this.lifetimeTicker = null;
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Expiry
+
+  /** Ends the session; runs once however many triggers fire, again only after a failure. */
+  async expire(): Promise<void> {
+    if (this.state.expiring || this.stopped) return;
+    this.setState({ expiring: true });
+    const session = this.state.session ?? {};
+    const processes = this.state.processes;
+    const fields = buildExpiry({
+      userId: this.account?.uid,
+      finalProcessCount: processes.length,
+      wasSuspicious: wasSuspiciousAtExpiry(session, processes, this.customLists(), this.options.variant),
+      now: this.effects.now(),
+    });
+    try {
+      await this.effects.update(this.sessionId, { ...fields });
+    } catch (failure) {
+      console.error("Error expiring session:", failure);
+      this.effects.notify(EXPIRY_FAILED_NOTICE);
+      this.setState({ expiring: false });
+      return;
+    }
+    if (this.stopped) return;
+    if (this.options.expiredNotice) this.effects.notify(this.options.expiredNotice);
+    this.cancelLifetime();
+    this.effects.navigate("/dashboard");
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // The candidate's timers, kept in line with the latest state after every change
+
+  private syncCandidateTimers(): void {
+    if (this.stopped) return;
+    const { session, roles, error } = this.state;
+    const candidate = session !== null && roles.isCandidate;
+
+    if (candidate && this.refreshTimer === null) {
+      this.refreshTimer = setInterval(() => void this.refreshOnce(), this.options.candidateRefreshMs);
+    } else if (!candidate) {
+      this.stopRefresh();
+    }
+
+    const beatFor = candidate && this.options.heartbeat ? String(session?.candidateUserId ?? "") : null;
+    if (beatFor !== this.heartbeatFor) {
+      this.stopHeartbeat();
+      if (beatFor !== null) this.startHeartbeat(beatFor);
+    }
+
+    const report = candidate && session?.status === SessionStatus.Active && error === "";
+    if (report && this.reporterTimer === null) {
+      this.reporterTimer = setInterval(() => void this.reportOnce(), REPORTER_PERIOD_MS);
+      void this.reportOnce();
+    } else if (!report) {
+      this.stopReporter();
+    }
+  }
+
+  private async refreshOnce(): Promise<void> {
+    if (this.refreshBusy) return;
+    this.refreshBusy = true;
+    try {
+      const processes = await this.effects.listProcesses();
+      if (this.stopped) return;
+      this.setState({ processes });
+      await this.effects.update(this.sessionId, { ...buildCandidateProcesses(processes, this.effects.now()) });
+    } catch (failure) {
+      console.error("Failed to update candidate processes:", failure);
+    } finally {
+      this.refreshBusy = false;
+    }
+  }
+
+  private stopRefresh(): void {
+    if (this.refreshTimer !== null) clearInterval(this.refreshTimer);
+    this.refreshTimer = null;
+  }
+
+  private startHeartbeat(beatFor: string): void {
+    this.heartbeatFor = beatFor;
+    console.log("💓 Heartbeat active", this.sessionId);
+    void this.beat("✅ Initial heartbeat written", "🔥 Initial heartbeat failed:");
+    this.heartbeatTimer = setInterval(() => {
+      console.log("📤 Attempting to write heartbeat to Firestore");
+      void this.beat("✅ Heartbeat written", "🔥 Heartbeat failed:");
+    }, HEARTBEAT_PERIOD_MS);
+  }
+
+  private async beat(written: string, failed: string): Promise<void> {
+    try {
+      await this.effects.update(this.sessionId, { ...buildHeartbeat(this.effects.serverTime()) });
+      console.log(written);
+    } catch (failure) {
+      console.error(failed, failure);
+    }
+  }
+
+  private stopHeartbeat(): void {
+    if (this.heartbeatFor === null) return;
+    console.log("🛑 Clearing heartbeat interval");
+    if (this.heartbeatTimer !== null) clearInterval(this.heartbeatTimer);
+    this.heartbeatTimer = null;
+    this.heartbeatFor = null;
+  }
+
+  private async reportOnce(): Promise<void> {
+    if (this.reportBusy) return;
+    this.reportBusy = true;
+    try {
+      const processes = await this.effects.listProcesses();
+      await this.effects.reportProcesses(this.sessionId, processes);
+      console.log(`Updated ${processes.length} processes for session ${this.sessionId}`);
+    } catch (failure) {
+      console.error("Failed to update processes:", failure);
+    } finally {
+      this.reportBusy = false;
+    }
+  }
+
+  private stopReporter(): void {
+    if (this.reporterTimer !== null) clearInterval(this.reporterTimer);
+    this.reporterTimer = null;
+  }
+
+  // ---------------------------------------------------------------------------------------------
+
+  private setState(patch: Partial<LiveSessionState>): void {
+    if (this.stopped) return;
+    this.state = { ...this.state, ...patch };
+    if (patch.error !== undefined && patch.error !== "") this.cancelLifetime();
+    this.syncCandidateTimers();
+    for (const subscriber of this.subscribers) subscriber(this.state);
+  }
+}

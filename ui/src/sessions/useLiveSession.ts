@@ -1,0 +1,53 @@
+// The live session as React state: one LiveSession per screen, session and account; it starts
+// when the screen shows and stops (listener and every timer) when the screen goes.
+import { useEffect, useRef, useState } from "react";
+import { useNavigate } from "react-router";
+import type { SessionAccount } from "./roles";
+import { INITIAL_LIVE_SESSION_STATE, LiveSession, type LiveSessionEffects, type LiveSessionOptions, type LiveSessionState } from "./liveSession";
+import { appLiveSessionEffects } from "./liveSessionEffects";
+
+export interface LiveSessionHandle {
+  state: LiveSessionState;
+  expire(): void;
+  addCustomApp(typed: string): boolean;
+  removeCustomApp(entry: string): void;
+}
+
+export function useLiveSession(
+  sessionId: string,
+  account: SessionAccount | null,
+  options: LiveSessionOptions,
+  makeEffects: (navigate: (path: string) => void) => LiveSessionEffects = appLiveSessionEffects,
+): LiveSessionHandle {
+  const navigate = useNavigate();
+  const navigateRef = useRef(navigate);
+  navigateRef.current = navigate;
+  const uid = account?.uid ?? null;
+  const email = account?.email ?? null;
+
+  const [session, setSession] = useState<LiveSession | null>(null);
+  const [state, setState] = useState<LiveSessionState | null>(null);
+
+  useEffect(() => {
+    const live = new LiveSession(
+      sessionId,
+      uid === null && email === null ? null : { uid, email },
+      options,
+      makeEffects((path) => navigateRef.current(path)),
+    );
+    setSession(live);
+    setState(live.getState());
+    live.subscribe(setState);
+    live.start();
+    return () => live.stop();
+    // Options and effects are fixed per screen; the session and the account decide a restart.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [sessionId, uid, email]);
+
+  return {
+    state: state ?? INITIAL_LIVE_SESSION_STATE,
+    expire: () => void session?.expire(),
+    addCustomApp: (typed) => session?.addCustomApp(typed) ?? false,
+    removeCustomApp: (entry) => session?.removeCustomApp(entry),
+  };
+}
