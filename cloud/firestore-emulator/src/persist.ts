@@ -1,7 +1,6 @@
 // Keeps the store in a JSON file so the local set-up keeps its sessions across restarts. Each
 // save writes a temporary file and renames it over the old one, so a crash never leaves half a file.
 import { mkdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
-import { rename, writeFile } from "node:fs/promises";
 import { dirname } from "node:path";
 import type { Store, StoredDocument } from "./store.js";
 
@@ -26,9 +25,7 @@ export function readSaved(file: string): { lastTick: number; documents: StoredDo
 }
 
 export class Saver {
-  private saving = false;
-  private dirty = false;
-  private idle: Array<() => void> = [];
+  private scheduled = false;
 
   constructor(
     private readonly store: Store,
@@ -42,40 +39,28 @@ export class Saver {
     return JSON.stringify(state);
   }
 
-  /** Asks for a save; saves requested while one runs are folded into one more. */
+  /**
+   * Asks for a save. Commits of one event-loop turn share one save, written before the loop
+   * turns again: a client that has its answer can count on the file holding the write, even if
+   * the process is killed next.
+   */
   request(): void {
-    this.dirty = true;
-    if (!this.saving) void this.run();
+    if (this.scheduled) return;
+    this.scheduled = true;
+    queueMicrotask(() => {
+      this.scheduled = false;
+      this.saveNow();
+    });
   }
 
-  private async run(): Promise<void> {
-    this.saving = true;
+  /** Writes at once (also used when the process stops). */
+  saveNow(): void {
+    const tmp = `${this.file}.tmp`;
     try {
-      while (this.dirty) {
-        this.dirty = false;
-        const tmp = `${this.file}.tmp`;
-        await writeFile(tmp, this.snapshot());
-        await rename(tmp, this.file);
-      }
+      writeFileSync(tmp, this.snapshot());
+      renameSync(tmp, this.file);
     } catch (e) {
       console.error(`firestore-emulator: could not save ${this.file}: ${(e as Error).message}`);
-    } finally {
-      this.saving = false;
-      for (const done of this.idle.splice(0)) done();
     }
-  }
-
-  /** Resolves once nothing is waiting to be written. */
-  flushed(): Promise<void> {
-    if (!this.saving && !this.dirty) return Promise.resolve();
-    return new Promise((resolve) => this.idle.push(resolve));
-  }
-
-  /** Writes at once, for the moment the process stops. */
-  saveNow(): void {
-    const tmp = `${this.file}.final.tmp`;
-    writeFileSync(tmp, this.snapshot());
-    renameSync(tmp, this.file);
-    this.dirty = false;
   }
 }

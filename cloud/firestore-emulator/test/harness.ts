@@ -40,7 +40,6 @@ export async function startEmulator(options: { port?: number; dataFile?: string 
     emulator,
     saver,
     async stop() {
-      await saver?.flushed();
       await emulator.close();
     },
   };

@@ -1,0 +1,97 @@
+// The stand-in as a process of its own: documents survive a restart (clean stop or kill), and the
+// web SDK reconnects by itself and goes on listening and writing.
+import assert from "node:assert/strict";
+import { type ChildProcess, spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import type { Browser } from "playwright-core";
+import { TRANSPORTS, call, latestData, launchBrowser, openPage, rest, startPageServer } from "./harness.js";
+
+const pkg = dirname(dirname(fileURLToPath(import.meta.url)));
+
+function freePort(): Promise<number> {
+  return new Promise((resolve) => {
+    const s = createServer().listen(0, "127.0.0.1", () => {
+      const port = (s.address() as { port: number }).port;
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+/** Starts `main` with a data file and resolves once it says it listens. */
+function launch(port: number, dataFile: string): Promise<ChildProcess> {
+  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", String(port), "--data", dataFile], {
+    cwd: pkg,
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout!.on("data", (d: Buffer) => {
+      out += d.toString();
+      if (out.includes("listening")) resolve(child);
+    });
+    child.on("exit", (code) => reject(new Error(`stand-in exited early (${code}): ${out}`)));
+  });
+}
+
+function stop(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
+  return new Promise((resolve) => {
+    child.removeAllListeners("exit");
+    child.on("exit", () => resolve());
+    child.kill(signal);
+  });
+}
+
+const str = (s: string) => ({ stringValue: s });
+
+describe("restart", () => {
+  let browser: Browser;
+  let pages: Awaited<ReturnType<typeof startPageServer>>;
+  const dir = mkdtempSync(join(tmpdir(), "firestore-restart-"));
+  before(async () => {
+    pages = await startPageServer();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await pages?.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  for (const [i, transport] of TRANSPORTS.entries()) {
+    // One restart cleanly stopped, one killed: both keep what was answered before.
+    const signal: NodeJS.Signals = i === 0 ? "SIGTERM" : "SIGKILL";
+    it(`keeps the data and the ${transport.name} SDK reconnects by itself (stopped with ${signal})`, async () => {
+      const port = await freePort();
+      const base = `http://127.0.0.1:${port}`;
+      const dataFile = join(dir, `${transport.name}.json`);
+      let child = await launch(port, dataFile);
+      const page = await openPage(browser, pages.url, port, transport.longPolling);
+      try {
+        assert.equal(await call(page, "set", "keep1", { status: "waiting", n: 1 }), "ok");
+        await call(page, "listen", "k", "keep1");
+        await latestData(page, "k", { status: "waiting", n: 1 });
+
+        await stop(child, signal);
+        child = await launch(port, dataFile);
+
+        // Saved before the restart, there after it.
+        const got = await rest(base, "GET", "sessionJoins/keep1");
+        assert.deepEqual(got.json.fields, { status: str("waiting"), n: { integerValue: "1" } });
+        // The listener comes back on its own and hears writes made after the restart...
+        await rest(base, "PATCH", "sessionJoins/keep1?updateMask.fieldPaths=status", { fields: { status: str("active") } });
+        await latestData(page, "k", { status: "active", n: 1 });
+        // ...and the page's own writes go through again.
+        assert.equal(await call(page, "update", "keep1", { n: 2 }), "ok");
+        assert.deepEqual((await rest(base, "GET", "sessionJoins/keep1")).json.fields.n, { integerValue: "2" });
+      } finally {
+        await page.context().close();
+        await stop(child, "SIGTERM");
+      }
+    });
+  }
+});
