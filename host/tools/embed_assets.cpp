@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
             Entry entry;
-            entry.key = "/" + fs::relative(it->path(), root).generic_string();
+            entry.key = "/";
+            entry.key += fs::relative(it->path(), root).generic_string();
             if (!compress(raw, entry.compressed)) {
                 std::cerr << "quorel_embed_assets: cannot compress " << it->path() << "\n";
                 return 1;

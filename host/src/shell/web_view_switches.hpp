@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quorel::shell {
+
+// The web view's start switches: three engine features off, and media may play without a
+// user gesture (the video call). Appended to whatever QTWEBENGINE_CHROMIUM_FLAGS already holds;
+// must run before the QApplication exists.
+inline constexpr char kWebViewSwitches[] =
+    "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+    "--autoplay-policy=no-user-gesture-required";
+
+void apply_web_view_switches();
+
+}  // namespace quorel::shell
