@@ -178,6 +178,32 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
     assert.equal(answer.status, 400);
   });
 
+  it("the mailbox page's reset form sets a new password on the Auth emulator", async () => {
+    const email = "forgetful@example.com";
+    await account(email, true);
+    const api = `${authBase}/identitytoolkit.googleapis.com/v1`;
+    await fetch(`${api}/accounts:sendOobCode?key=fake-api-key`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ requestType: "PASSWORD_RESET", email }),
+    });
+    const page = await (await fetch(`${mailboxUrl}/`)).text();
+    const form = /<tr><td>Reset password<\/td><td>forgetful@example\.com<\/td><td><form method="get" action="([^"]+)"[^>]*>(.*?)<\/form>/.exec(page);
+    assert.ok(form, "reset form on the mailbox page");
+    const query = new URLSearchParams();
+    for (const [, name, value] of form[2].matchAll(/<input type="hidden" name="([^"]+)" value="([^"]*)">/g)) {
+      query.set(name, value.replace(/&#38;/g, "&"));
+    }
+    query.set("newPassword", "brand-new-pass");
+    assert.equal((await fetch(`${form[1]}?${query}`)).status, 200);
+    const signIn = await fetch(`${api}/accounts:signInWithPassword?key=fake-api-key`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ email, password: "brand-new-pass", returnSecureToken: true }),
+    });
+    assert.equal(signIn.status, 200);
+  });
+
   it("answers the page's CORS preflight", async () => {
     const answer = await fetch(`${fnBase}/createVideoRoom`, {
       method: "OPTIONS",

@@ -9,7 +9,10 @@ export interface MailboxWebOptions {
 }
 
 // The page runs no script; each message's HTML is shown in a sandboxed frame from its own route.
-const PAGE_CSP = "default-src 'none'; style-src 'unsafe-inline'; frame-src 'self'; form-action 'self'";
+// Forms may also go to the Auth emulator, whose reset link wants the new password in its query.
+function pageCsp(authEmulatorUrl: string): string {
+  return `default-src 'none'; style-src 'unsafe-inline'; frame-src 'self'; form-action 'self' ${new URL(authEmulatorUrl).origin}`;
+}
 const MESSAGE_CSP = "sandbox; default-src 'none'; style-src 'unsafe-inline'; img-src data:";
 
 const STYLE = `
@@ -25,6 +28,20 @@ table{border-collapse:collapse;width:100%}td,th{text-align:left;padding:4px 8px;
 iframe{width:100%;height:360px;border:1px solid #e9d5ff;border-radius:8px;background:#fff}
 .empty{color:#6b7280}`;
 
+/** The emulator's reset link only works with &newPassword=...; a small form adds it. */
+function resetForm(link: string): string {
+  const url = new URL(link);
+  const hidden = [...url.searchParams]
+    .map(([name, value]) => `<input type="hidden" name="${escapeHtml(name)}" value="${escapeHtml(value)}">`)
+    .join("");
+  return `<form method="get" action="${escapeHtml(url.origin + url.pathname)}" target="_blank">${hidden}<input type="password" name="newPassword" minlength="6" required placeholder="New password" aria-label="New password"> <button type="submit">Set password</button></form>`;
+}
+
+function linkCell(l: AuthLink): string {
+  if (l.requestType === "PASSWORD_RESET") return resetForm(l.link);
+  return `<a href="${escapeHtml(l.link)}" target="_blank" rel="noopener">Open link</a>`;
+}
+
 function linksSection(links: AuthLink[] | undefined): string {
   if (links === undefined) {
     return `<section><h2>Account links</h2><p class="empty">The Auth emulator does not answer; start the local cloud to see verification and password-reset links.</p></section>`;
@@ -36,10 +53,10 @@ function linksSection(links: AuthLink[] | undefined): string {
     .reverse()
     .map(
       (l) =>
-        `<tr><td>${escapeHtml(describeRequest(l.requestType))}</td><td>${escapeHtml(l.email)}</td><td><a href="${escapeHtml(l.link)}" target="_blank" rel="noopener">Open link</a></td></tr>`,
+        `<tr><td>${escapeHtml(describeRequest(l.requestType))}</td><td>${escapeHtml(l.email)}</td><td>${linkCell(l)}</td></tr>`,
     )
     .join("");
-  return `<section><h2>Account links</h2><p class="meta">Open a link to verify an account or reset its password, as the e-mail would.</p><table><tr><th>Action</th><th>Account</th><th></th></tr>${rows}</table></section>`;
+  return `<section><h2>Account links</h2><p class="meta">Open a link to verify an account, or choose a new password, as the e-mail would let you.</p><table><tr><th>Action</th><th>Account</th><th></th></tr>${rows}</table></section>`;
 }
 
 function messageSection(m: StoredMessage): string {
@@ -65,7 +82,7 @@ export function mailboxWeb(mailbox: Mailbox, options: MailboxWebOptions) {
 
     if (path === "/" && method === "GET") {
       const links = await fetchAuthLinks(options.authEmulatorUrl, options.projectId);
-      return sendHtml(res, 200, renderPage(mailbox.list(), links), PAGE_CSP);
+      return sendHtml(res, 200, renderPage(mailbox.list(), links), pageCsp(options.authEmulatorUrl));
     }
     if (path === "/clear" && method === "POST") {
       mailbox.remove();

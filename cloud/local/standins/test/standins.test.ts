@@ -145,6 +145,9 @@ describe("SMTP sink and mailbox", () => {
     assert.match(html, /Verify e-mail address<\/td><td>new@example\.com/);
     assert.match(html, /Reset password<\/td><td>old@example\.com/);
     assert.ok(html.includes(`href="${oobCodes[0].oobLink.replace(/&/g, "&#38;")}"`));
+    // The reset link needs a new password in its query: a form sends the link's parameters with it.
+    assert.match(html, /<form method="get" action="http:\/\/127\.0\.0\.1:9099\/emulator\/action" target="_blank"><input type="hidden" name="mode" value="resetPassword"><input type="hidden" name="oobCode" value="c2"><input type="password" name="newPassword"/);
+    assert.match(page.headers.get("content-security-policy") ?? "", new RegExp(`form-action 'self' http://127\\.0\\.0\\.1:${auth.port}`));
     const [message] = (await (await fetch(`${base}/api/messages`)).json()) as Array<{ id: string }>;
     assert.match(html, new RegExp(`<iframe sandbox [^>]*src="/messages/${message.id}/html"`));
     const body = await fetch(`${base}/messages/${message.id}/html`);
