@@ -1,0 +1,159 @@
+// Starts real Quorel windows (offscreen) and attaches to them over the DevTools Protocol.
+// Qt WebEngine is Chromium 102: suites click with { force: true } and assert on text and DOM.
+
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync } from "node:fs";
+import { createServer } from "node:net";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium, type Browser, type Page } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const REPO_ROOT = path.resolve(here, "../..");
+export const APP_BINARY = process.env.QUOREL_BINARY ?? path.join(REPO_ROOT, "build/host/quorel");
+export const APP_ORIGIN = "app://quorel";
+
+export interface LaunchOptions {
+  /** The web-view profile folder (a fresh temporary folder per party in most suites). */
+  profile: string;
+  /** A path of the page to open once the window shows its first page, e.g. "/monitor/ABC". */
+  startPath?: string;
+  /** Extra environment for the host process. */
+  env?: Record<string, string>;
+  /** How long to wait for the window's first page (default 90 s: the machine may be busy). */
+  timeoutMs?: number;
+}
+
+export interface RunningApp {
+  /** The window's page (origin app://quorel). */
+  page: Page;
+  browser: Browser;
+  child: ChildProcess;
+  /** DevTools Protocol port of this window. */
+  port: number;
+  /** Wall-clock time (ms since the epoch) just before the process was started. */
+  startedAt: number;
+  /** Everything the host printed so far (stdout and stderr). */
+  output(): string;
+  /** Disconnects, asks the host to quit (SIGTERM), and kills its process group if it lingers. */
+  close(): Promise<void>;
+}
+
+const running = new Set<ChildProcess>();
+process.on("exit", () => {
+  for (const child of running) killGroup(child, "SIGKILL");
+});
+
+function killGroup(child: ChildProcess, signal: NodeJS.Signals): void {
+  if (child.pid === undefined) return;
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
+export async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      const port = typeof address === "object" && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function exited(child: ChildProcess): boolean {
+  return child.exitCode !== null || child.signalCode !== null;
+}
+
+async function waitForDevTools(port: number, child: ChildProcess, deadline: number, output: () => string) {
+  while (Date.now() < deadline) {
+    if (exited(child)) throw new Error(`quorel exited (${child.exitCode ?? child.signalCode}) before its window opened:\n${output()}`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/json/version`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error(`quorel's DevTools endpoint did not answer in time:\n${output()}`);
+}
+
+async function findAppPage(browser: Browser, deadline: number): Promise<Page> {
+  while (Date.now() < deadline) {
+    for (const context of browser.contexts()) {
+      const page = context.pages().find((p) => p.url().startsWith(`${APP_ORIGIN}/`));
+      if (page) return page;
+    }
+    await sleep(100);
+  }
+  throw new Error("no app:// page appeared in the window");
+}
+
+async function waitForExit(child: ChildProcess, ms: number): Promise<boolean> {
+  if (exited(child)) return true;
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), ms);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      resolve(true);
+    });
+  });
+}
+
+export async function launchApp(options: LaunchOptions): Promise<RunningApp> {
+  if (!existsSync(APP_BINARY)) throw new Error(`${APP_BINARY} is missing: run make build first`);
+  const port = await freePort();
+  const deadline = Date.now() + (options.timeoutMs ?? 90_000);
+  const startedAt = Date.now();
+  const child = spawn(APP_BINARY, ["--profile", options.profile], {
+    cwd: REPO_ROOT,
+    env: {
+      ...process.env,
+      QT_QPA_PLATFORM: "offscreen",
+      QTWEBENGINE_DISABLE_SANDBOX: "1",
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      ...options.env,
+    },
+    detached: true, // own process group, so the engine's helpers can be stopped with it
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  running.add(child);
+  child.once("exit", () => running.delete(child));
+  let log = "";
+  child.stdout?.on("data", (chunk) => (log += chunk));
+  child.stderr?.on("data", (chunk) => (log += chunk));
+  const output = () => log;
+
+  let browser: Browser | undefined;
+  const close = async () => {
+    await browser?.close().catch(() => {});
+    if (!exited(child)) {
+      child.kill("SIGTERM");
+      if (!(await waitForExit(child, 20_000))) killGroup(child, "SIGKILL");
+    }
+    await waitForExit(child, 5_000);
+    killGroup(child, "SIGKILL"); // helpers that outlived the host
+  };
+
+  try {
+    await waitForDevTools(port, child, deadline, output);
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true, isLocal: true });
+    const page = await findAppPage(browser, deadline);
+    await page.waitForLoadState("load", { timeout: Math.max(1, deadline - Date.now()) });
+    if (options.startPath) {
+      await page.goto(`${APP_ORIGIN}${options.startPath}`, { timeout: Math.max(1, deadline - Date.now()) });
+    }
+    return { page, browser, child, port, startedAt, output, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
