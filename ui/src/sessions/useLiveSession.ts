@@ -41,7 +41,6 @@ export function useLiveSession(
     live.start();
     return () => live.stop();
     // Options and effects are fixed per screen; the session and the account decide a restart.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [sessionId, uid, email]);
 
   return {

@@ -1,0 +1,60 @@
+// What the live monitor shows, derived from the session state: lists, figures and the texts that
+// carry numbers. Kept apart from the markup so the rules read (and test) on their own.
+import { classify, type Classification, type DetectionVariant } from "./catalogue";
+import { formatHms, showsLifetimeWarning } from "./lifetime";
+import type { LiveSessionState } from "./liveSession";
+
+export interface LiveMonitorView {
+  classification: Classification;
+  historyCount: number;
+  /** History entries once there are any, before that the flagged processes matching the search. */
+  suspiciousDetections: number;
+  lifetimeBanner: string | null;
+  historyBanner: string | null;
+  disconnectBanner: string | null;
+  flaggedAlert: string | null;
+  footer: string;
+}
+
+export const DISCONNECT_BANNER = "Candidate may be disconnected - no heartbeat in over 10 seconds.";
+
+export function lifetimeBannerText(remaining: number): string | null {
+  return showsLifetimeWarning(remaining)
+    ? `Session will automatically end in ${formatHms(remaining)}. Save any important data now.`
+    : null;
+}
+
+export function flaggedAlertText(count: number): string | null {
+  if (count <= 0) return null;
+  return `${count} suspicious process${count > 1 ? "es" : ""} detected! Cheating tools or unauthorized applications found.`;
+}
+
+export function footerText(shown: number, total: number, search: string): string {
+  const base = `Live session data • ${shown} of ${total} processes shown`;
+  return search === "" ? base : `${base} • Filtered by "${search}"`;
+}
+
+export function liveMonitorView(state: LiveSessionState, search: string, variant: DetectionVariant): LiveMonitorView {
+  const session = state.session ?? {};
+  const classification = classify(
+    state.processes,
+    { stored: session.customSuspiciousApps ?? [], screen: state.customApps },
+    search,
+    variant,
+  );
+  const historyCount = Array.isArray(session.suspiciousProcessHistory) ? session.suspiciousProcessHistory.length : 0;
+  const showDisconnect = state.roles.isOwner && (state.disconnected || session.candidateDisconnected === true);
+  return {
+    classification,
+    historyCount,
+    suspiciousDetections: historyCount > 0 ? historyCount : classification.flagged.length,
+    lifetimeBanner: lifetimeBannerText(state.remaining),
+    historyBanner:
+      historyCount > 0
+        ? `This session has been flagged as suspicious due to detected cheating tools. Total suspicious processes detected: ${historyCount}`
+        : null,
+    disconnectBanner: showDisconnect ? DISCONNECT_BANNER : null,
+    flaggedAlert: flaggedAlertText(classification.flagged.length),
+    footer: footerText(classification.filtered.length, classification.total, search),
+  };
+}
