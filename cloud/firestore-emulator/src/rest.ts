@@ -7,7 +7,7 @@ import { parseDocumentName, splitRoot } from "./names.js";
 import { parseQuery, runQuery } from "./query.js";
 import type { Store } from "./store.js";
 import { formatMicros } from "./time.js";
-import { InvalidArgument, normalizeFields, parseFieldPath } from "./values.js";
+import { InvalidArgument, type Value, getField, normalizeFields, parseFieldPath } from "./values.js";
 import { type Write, parseWrite } from "./writes.js";
 
 export interface RestReply {
@@ -139,6 +139,31 @@ export class RestApi {
         const docs = runQuery(this.store, query);
         if (docs.length === 0) return ok([{ readTime }]);
         return ok(docs.map((d) => ({ document: documentJson(d), readTime })));
+      }
+      case "runAggregationQuery": {
+        const agg = (payload.structuredAggregationQuery ?? {}) as { structuredQuery?: unknown; aggregations?: unknown[] };
+        const docs = runQuery(this.store, parseQuery(resource, agg.structuredQuery));
+        const readTime = formatMicros(this.store.clock.tick());
+        const fields: Record<string, unknown> = {};
+        for (const raw of agg.aggregations ?? []) {
+          const a = raw as { alias?: string; count?: unknown; sum?: { field?: { fieldPath?: string } }; avg?: { field?: { fieldPath?: string } } };
+          const alias = a.alias ?? `field_${Object.keys(fields).length + 1}`;
+          if (a.count !== undefined) {
+            fields[alias] = { integerValue: String(docs.length) };
+            continue;
+          }
+          const spec = a.sum ?? a.avg;
+          if (!spec?.field?.fieldPath) throw new RpcError("INVALID_ARGUMENT", "Unsupported aggregation");
+          const path = parseFieldPath(spec.field.fieldPath);
+          const nums = docs
+            .map((d) => getField(d.fields, path))
+            .filter((v): v is Value => v !== undefined && ("integerValue" in v || "doubleValue" in v));
+          const total = nums.reduce((t, v) => t + Number("integerValue" in v ? v.integerValue : (v as { doubleValue: number }).doubleValue), 0);
+          const allInts = nums.every((v) => "integerValue" in v);
+          if (a.sum) fields[alias] = allInts && Number.isSafeInteger(total) ? { integerValue: String(total) } : { doubleValue: total };
+          else fields[alias] = nums.length === 0 ? { nullValue: "NULL_VALUE" } : { doubleValue: total / nums.length };
+        }
+        return ok([{ result: { aggregateFields: fields }, readTime }]);
       }
       default:
         throw new RpcError("UNIMPLEMENTED", `:${verb} is not supported here`);

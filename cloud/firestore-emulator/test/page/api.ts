@@ -120,4 +120,31 @@ const api = {
   },
 };
 
-(window as unknown as { api: typeof api }).api = api;
+// Benchmark helpers: writes stamped with the sender's clock, listeners that note how long each
+// change took to arrive. Every context runs on this one machine, so the clocks agree.
+const now = () => performance.timeOrigin + performance.now();
+const latencies: number[] = [];
+const bench = {
+  latencies,
+  listenMany(ids: string[]) {
+    for (const id of ids) {
+      onSnapshot(doc(db, COLLECTION, id), (s) => {
+        const sentAt = s.get("sentAt") as number | undefined;
+        if (sentAt !== undefined && !s.metadata.hasPendingWrites) latencies.push(now() - sentAt);
+      });
+    }
+  },
+  async writeEach(ids: string[], count: number) {
+    const start = now();
+    for (let k = 0; k < count; k++) await updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { seq: k, sentAt: now() });
+    return now() - start;
+  },
+  async writeBurst(ids: string[], count: number) {
+    const start = now();
+    await Promise.all(Array.from({ length: count }, (_, k) => updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { burst: k })));
+    return now() - start;
+  },
+};
+
+(window as unknown as { api: typeof api; bench: typeof bench }).api = api;
+(window as unknown as { bench: typeof bench }).bench = bench;

@@ -1,0 +1,64 @@
+// Prints how fast the stand-in carries writes to listeners: the time from a write on one browser
+// context to the snapshot in another (p50, p95), and writes per second, with 1 and 50 listening
+// sessions; plus the host's REST PATCH rate. Figures only, nothing is judged.
+import type { Page } from "playwright-core";
+import { call, launchBrowser, openPage, rest, startEmulator, startPageServer } from "../test/harness.js";
+
+const SEQUENTIAL_WRITES = 200;
+const BURST_WRITES = 500;
+const REST_WRITES = 500;
+const LISTENER_CONTEXTS = 5;
+
+function percentile(sorted: number[], p: number): number {
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+const emu = await startEmulator();
+const pages = await startPageServer();
+const browser = await launchBrowser();
+try {
+  for (const transport of [false, true]) {
+    for (const sessions of [1, 50]) {
+      await fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, { method: "DELETE" });
+      const ids = Array.from({ length: sessions }, (_, i) => `bench${String(i).padStart(3, "0")}`);
+      for (const id of ids) await rest(emu.base, "PATCH", `sessionJoins/${id}`, { fields: { status: { stringValue: "active" } } });
+      const writer = await openPage(browser, pages.url, emu.port, transport);
+      // Listening sessions spread over a few contexts, each with its own SDK and channels.
+      const listeners: Page[] = [];
+      const groups = Math.min(LISTENER_CONTEXTS, sessions);
+      for (let g = 0; g < groups; g++) {
+        const page = await openPage(browser, pages.url, emu.port, transport);
+        const mine = ids.filter((_, i) => i % groups === g);
+        await page.evaluate(`bench.listenMany(${JSON.stringify(mine)})`);
+        listeners.push(page);
+      }
+      await call(writer, "read", ids[0]); // the writer's streams are open before timing starts
+      const eachMs = (await writer.evaluate(`bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`)) as number;
+      let all: number[] = [];
+      for (const page of listeners) {
+        await page.waitForFunction(`bench.latencies.length >= ${Math.floor(SEQUENTIAL_WRITES / listeners.length) - 1}`, undefined, { timeout: 60_000 });
+        all = all.concat((await page.evaluate("bench.latencies")) as number[]);
+      }
+      const burstMs = (await writer.evaluate(`bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`)) as number;
+      all.sort((x, y) => x - y);
+      const mode = transport ? "long-polling" : "streaming";
+      console.log(
+        `firestore stand-in, ${mode}, ${sessions} listening session(s): propagation p50 ${percentile(all, 50).toFixed(1)} ms, ` +
+          `p95 ${percentile(all, 95).toFixed(1)} ms (${all.length} snapshots); ` +
+          `writes/s one at a time ${((SEQUENTIAL_WRITES * 1000) / eachMs).toFixed(0)}, pipelined ${((BURST_WRITES * 1000) / burstMs).toFixed(0)}`,
+      );
+      for (const page of [writer, ...listeners]) await page.context().close();
+    }
+  }
+  const start = performance.now();
+  for (let i = 0; i < REST_WRITES; i++) {
+    await rest(emu.base, "PATCH", `sessionJoins/rest${i % 50}?updateMask.fieldPaths=candidateProcesses`, {
+      fields: { candidateProcesses: { arrayValue: { values: [{ mapValue: { fields: { pid: { stringValue: String(i) }, name: { stringValue: "x" } } } }] } } },
+    });
+  }
+  console.log(`firestore stand-in, REST PATCH one at a time: ${((REST_WRITES * 1000) / (performance.now() - start)).toFixed(0)} writes/s`);
+} finally {
+  await browser.close();
+  await pages.close();
+  await emu.stop();
+}
