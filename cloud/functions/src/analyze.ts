@@ -57,6 +57,7 @@ export function analyzeAction(model: TextModel): Action {
     if (typeof processes === "string") return badRequest(processes);
     const outcome = await model.generate(buildPrompt(processes));
     if (!outcome.ok) {
+      console.warn(`analyzeProcesses: AI service ${outcome.kind}${outcome.status ? ` (status ${outcome.status})` : ""}`);
       if (outcome.kind === "refused" && outcome.status === 429) {
         return jsonError(503, "The AI service is busy; try again shortly");
       }

@@ -29,6 +29,7 @@ export function createVideoRoomAction(rooms: RoomService, roomUrlPrefix: string,
     if (sessionName.length > MAX_SESSION_NAME) return badRequest("sessionName is too long");
     const outcome = await rooms.createRoom(roomNameFor(sessionName, random));
     if (!outcome.ok) {
+      console.warn(`createVideoRoom: video service ${outcome.kind}${outcome.status ? ` (status ${outcome.status})` : ""}`);
       const detail = outcome.status ? ` (status ${outcome.status})` : "";
       return jsonError(502, `The video service could not create the room${detail}`);
     }
