@@ -28,8 +28,11 @@ async function hasText(page: Page, text: string): Promise<boolean> {
   return page.evaluate((t) => document.body.innerText.includes(t), text);
 }
 
+/** Clicks the button whose whole text, or label, is `name` (role queries need a newer engine). */
 async function press(page: Page, name: string): Promise<void> {
-  await page.getByRole("button", { name, exact: true }).click({ force: true });
+  const exact = new RegExp(`^\\s*${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}\\s*$`);
+  const byText = page.locator("button").filter({ hasText: exact });
+  await byText.or(page.locator(`button[aria-label="${name}"]`)).first().click({ force: true });
 }
 
 async function fill(page: Page, placeholder: string, value: string): Promise<void> {
@@ -62,6 +65,18 @@ async function waitForAlert(page: Page, testId: string, timeout = 20000): Promis
 async function waitForDashboard(page: Page, timeout = 20000): Promise<void> {
   await page.waitForFunction(
     () => document.body.innerText.includes("Welcome back, ") || !!document.querySelector('[data-screen="DashboardScreen"]'),
+    undefined,
+    { timeout },
+  );
+}
+
+/** The first authentication report has been handled and a route rendered something. */
+async function waitForRouted(page: Page, timeout = 20000): Promise<void> {
+  await page.waitForFunction(
+    () => {
+      const root = document.getElementById("root");
+      return !!root && root.children.length > 0 && !root.innerText.includes("Loading...");
+    },
     undefined,
     { timeout },
   );
@@ -112,12 +127,11 @@ let profiles: string;
 const opened: RunningApp[] = [];
 
 async function open(profile: string, startPath = "/"): Promise<{ app: RunningApp; page: Page; lines: string[] }> {
-  const app = await launchApp({ profile: path.join(profiles, profile) });
+  const app = await launchApp({ profile: path.join(profiles, profile), startPath: startPath === "/" ? undefined : startPath });
   opened.push(app);
   const page = app.page;
   const lines: string[] = [];
   page.on("console", (m) => lines.push(m.text()));
-  if (startPath !== "/") await page.goto(`${base(page)}${startPath}`);
   return { app, page, lines };
 }
 
@@ -174,7 +188,7 @@ describe("accounts", () => {
     assert.equal((await cloud.oobCodes(newcomer.email, "VERIFY_EMAIL")).length, 1, "verification sent");
 
     // Back and in again: an empty form.
-    await page.getByRole("button", { name: "Back" }).click({ force: true });
+    await press(page, "Back");
     await press(page, "Sign Up");
     const values = await page.$$eval("form input", (inputs) => inputs.map((i) => (i as HTMLInputElement).value));
     assert.deepEqual(values, ["", "", "", ""]);
@@ -258,26 +272,34 @@ describe("accounts", () => {
     const second = await open("restart");
     await waitForDashboard(second.page);
     assert.equal(await hasText(second.page, WELCOME_LINE), false);
+    await close(second.app);
 
-    await second.page.goto(`${base(second.page)}/monitor/${sessionId}`);
-    await second.page.waitForFunction(() => !document.body.innerText.includes("Loading..."), undefined, { timeout: 20000 });
-    assert.equal(pathname(second.page), `/monitor/${sessionId}`);
-    assert.equal(await hasText(second.page, WELCOME_LINE), false);
+    const third = await open("restart", `/monitor/${sessionId}`);
+    await waitForRouted(third.page);
+    assert.equal(pathname(third.page), `/monitor/${sessionId}`);
+    assert.equal(await hasText(third.page, WELCOME_LINE), false);
   });
 
   test("without an account a guarded start path ends on / and Back does not return to it", async () => {
-    const { page } = await open("nobody");
+    const { page } = await open("nobody", "/monitor/ABC123");
     await waitForText(page, WELCOME_LINE);
+    assert.equal(pathname(page), "/");
     for (const guarded of ["/monitor/ABC123", "/MONITOR/", "/create-session"]) {
-      await page.goto(`${base(page)}${guarded}`);
-      await waitForText(page, WELCOME_LINE);
-      assert.equal(pathname(page), "/", guarded);
+      if (guarded !== "/monitor/ABC123") {
+        await page.goto(`${base(page)}${guarded}`);
+        await waitForText(page, WELCOME_LINE);
+        assert.equal(pathname(page), "/", guarded);
+      }
       await page.goBack();
       await waitForText(page, WELCOME_LINE);
       assert.notEqual(pathname(page).toLowerCase(), guarded.toLowerCase(), `${guarded} after Back`);
     }
-    await page.goto(`${base(page)}/dashboard/x`);
-    await page.waitForFunction(() => !document.body.innerText.includes("Loading..."), undefined, { timeout: 20000 });
-    assert.equal((await page.locator("#root").innerText()).trim(), "", "a path outside the table is empty");
+    // A move inside the page to a path outside the table leaves it empty.
+    await page.evaluate(() => {
+      history.pushState({}, "", "/dashboard/x");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    await page.waitForFunction(() => document.getElementById("root")?.innerText.trim() === "", undefined, { timeout: 20000 });
+    assert.equal(pathname(page), "/dashboard/x");
   });
 });
