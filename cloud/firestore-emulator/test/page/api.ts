@@ -110,6 +110,15 @@ const api = {
       (e) => (errors[key] = e.message),
     );
   },
+  /** Listens to the whole collection; each snapshot lists every document's ID and fields. */
+  listenAll(key: string) {
+    snaps[key] = [];
+    unsubscribers[key] = onSnapshot(
+      collection(db, COLLECTION),
+      (s) => snaps[key].push({ exists: true, data: s.docs.map((d) => ({ id: d.id, data: plain(d.data()) })), pending: s.metadata.hasPendingWrites, fromCache: s.metadata.fromCache }),
+      (e) => (errors[key] = e.message),
+    );
+  },
   stop(key: string) {
     unsubscribers[key]?.();
   },
