@@ -104,6 +104,14 @@ for (const transport of TRANSPORTS) {
       for (const [filters, max, want] of table) assert.deepEqual(await call(b, "query", filters, max), want, JSON.stringify([filters, max]));
     });
 
+    it("runs transactions and counts over REST from the page (CORS preflight included)", async () => {
+      for (let i = 0; i < 3; i++) assert.equal(await call(a, "increment", "tx1"), "ok");
+      assert.deepEqual((await rest(emu.base, "GET", "sessionJoins/tx1")).json.fields.n, { integerValue: "3" });
+      await call(a, "set", "cnt1", { owner: "counted" });
+      await call(a, "set", "cnt2", { owner: "counted" });
+      assert.equal(await call(b, "count", [["owner", "counted"]]), 2);
+    });
+
     it("gives a listener its first snapshot at once, then one per change, own writes and another context's", async () => {
       await call(a, "set", "live1", { step: 0 });
       await call(b, "listen", "live", "live1");

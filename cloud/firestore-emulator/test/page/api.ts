@@ -10,8 +10,10 @@ import {
   deleteDoc,
   doc,
   getDoc,
+  getCountFromServer,
   getDocs,
   initializeFirestore,
+  runTransaction,
   limit,
   onSnapshot,
   query,
@@ -92,6 +94,19 @@ const api = {
     const s = await getDocs(q);
     return s.docs.map((d) => d.id);
   },
+  async count(filters: Array<[string, unknown]>) {
+    const q = query(collection(db, COLLECTION), ...filters.map(([f, v]) => where(f, "==", v)));
+    return (await getCountFromServer(q)).data().count;
+  },
+  /** Adds one to the field `n` inside a transaction (REST reads and commit, not the streams). */
+  increment: (id: string) =>
+    attempt(() =>
+      runTransaction(db, async (tx) => {
+        const ref = doc(db, COLLECTION, id);
+        const s = await tx.get(ref);
+        tx.set(ref, { n: ((s.get("n") as number | undefined) ?? 0) + 1 }, { merge: true });
+      }),
+    ),
   listen(key: string, id: string) {
     snaps[key] = [];
     unsubscribers[key] = onSnapshot(
