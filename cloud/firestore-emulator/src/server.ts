@@ -25,10 +25,21 @@ function cors(req: IncomingMessage, res: ServerResponse): void {
   }
 }
 
+const MAX_BODY_BYTES = 32 * 1024 * 1024;
+
 function readBody(req: IncomingMessage): Promise<string> {
   return new Promise((resolve, reject) => {
     const parts: Buffer[] = [];
-    req.on("data", (c: Buffer) => parts.push(c));
+    let size = 0;
+    req.on("data", (c: Buffer) => {
+      size += c.length;
+      if (size > MAX_BODY_BYTES) {
+        reject(new Error("request body too large"));
+        req.destroy();
+        return;
+      }
+      parts.push(c);
+    });
     req.on("end", () => resolve(Buffer.concat(parts).toString("utf8")));
     req.on("error", reject);
   });
@@ -44,6 +55,7 @@ export function createEmulator(store: Store): Emulator {
 
   const server = createServer(async (req, res) => {
     cors(req, res);
+    res.on("error", () => {}); // a client that went away mid-answer is not the server's failure
     const url = new URL(req.url ?? "/", "http://localhost");
     if (req.method === "OPTIONS") {
       res.writeHead(204, {
