@@ -16,7 +16,7 @@ vi.mock("./sessionDocumentStore", () => ({
   updateSession: vi.fn(async () => {}),
 }));
 
-import WaitingRoomScreen from "./WaitingRoomScreen";
+import WaitingRoomScreen, { WaitingRoomView } from "./WaitingRoomScreen";
 import { updateSession } from "./sessionDocumentStore";
 
 const user = { uid: "owner-1", email: "o@example.com", emailVerified: true } as unknown as SignedInUser;
@@ -218,5 +218,49 @@ describe("starting", () => {
       await vi.advanceTimersByTimeAsync(2000);
     });
     expect(page()).toBe("dashboard");
+  });
+});
+
+describe("the same room with other options", () => {
+  it("without an ID shows the not-found alert and never listens", () => {
+    render(
+      <MemoryRouter>
+        <WaitingRoomView sessionId={undefined} options={{ destination: (id) => `/elsewhere/${id}` }} />
+      </MemoryRouter>,
+    );
+    expect(screen.getByRole("alert").textContent).toBe("Session not found. Please check the session ID and try again.");
+    expect(listeners).toEqual([]);
+  });
+
+  it("shows the extra status entry and starts towards its own destination", async () => {
+    vi.useFakeTimers();
+    render(
+      <MemoryRouter initialEntries={[`/room/${ID}`]}>
+        <Routes>
+          <Route
+            path="/room/:sessionId"
+            element={
+              <WaitingRoomView
+                sessionId={ID}
+                options={{
+                  destination: (id) => `/elsewhere/${id}`,
+                  statusExtra: (session) => <span>extra {String(session.videoUrl)}</span>,
+                }}
+              />
+            }
+          />
+          <Route path="/elsewhere/:sessionId" element={<p>elsewhere</p>} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    snapshot({ name: "Video", candidateJoined: false, videoUrl: "https://room/x" });
+    expect(page()).toContain("extra https://room/x");
+    await act(async () => {
+      fireEvent.click(startButton());
+    });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1500);
+    });
+    expect(page()).toBe("elsewhere");
   });
 });

@@ -153,3 +153,42 @@ describe("failures of the read, the comparison or the update", () => {
     expect(verifying).toEqual([true, false]);
   });
 });
+
+describe("the video kind through the same flow", () => {
+  const video: JoinVariant = {
+    kind: "video",
+    readingLine: "Reading video session at:",
+    failureLogLine: "Join video session error:",
+    hostCall: (sessionId, userId, s) => ({
+      command: "join_video_session_and_start_monitoring",
+      args: { sessionId, userId, videoUrl: s.videoUrl },
+    }),
+    destination: (id) => `/video-session-monitor/${id}`,
+  };
+
+  it.each<[string, Record<string, unknown> | null, string]>([
+    ["missing", null, "Video session not found"],
+    ["an interview session", session(), "This is not a video session. Please use the regular join session page."],
+    ["expired", session({ sessionType: "video", status: "expired" }), "This video session has ended and is no longer available"],
+    ["locked", session({ videoUrl: "https://r/x", candidateUserId: "other" }), "This video session is already locked to another candidate."],
+  ])("%s is refused with the video text", async (_case, stored, error) => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const { effects, errors } = harness(stored);
+    expect(await joinSession("ABC", "open sesame", ME, video, effects)).toBe("refused");
+    expect(errors.at(-1)).toBe(error);
+  });
+
+  it("passes the room to the host and lands on the video monitor", async () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const { effects } = harness(session({ sessionType: "video", videoUrl: "https://r/room", name: undefined }));
+    expect(await joinSession("ABC", "open sesame", ME, video, effects)).toBe("joined");
+    expect(log).toHaveBeenCalledWith("Reading video session at:", "sessionJoins/ABC");
+    expect(effects.invokeHost).toHaveBeenCalledWith("join_video_session_and_start_monitoring", {
+      sessionId: "ABC",
+      userId: "cand-1",
+      videoUrl: "https://r/room",
+    });
+    expect(effects.updateSession).toHaveBeenCalledWith("ABC", expect.objectContaining({ name: "Untitled Video Session" }));
+    expect(effects.navigate).toHaveBeenCalledWith("/video-session-monitor/ABC");
+  });
+});
