@@ -244,6 +244,8 @@ describe("interview sessions", () => {
     await joinThroughScreen(candidate, `   ${sessionId}  `, password);
     await waitForPath(candidate.page, `/monitor/${sessionId}`, 30000);
     assert.ok(candidate.console.includes(`Reading session at: sessionJoins/${sessionId}`));
+    // The host recorded the join itself (its failure would only be this warning).
+    assert.deepEqual(candidate.console.filter((l) => l.startsWith("join_session_and_start_monitoring failed:")), []);
 
     const joined = await cloud.eventually("the join fields", async () => {
       const d = await cloud.readSession(sessionId);
