@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+
 #include "fake_http_server.hpp"
 #include "net/http_client.hpp"
 #include "net/json_request.hpp"
@@ -84,6 +87,47 @@ TEST(CurlClient, UnsupportedSchemeIsNotSent) {
     const auto outcome = send_once(json_request("POST", "file:///etc/passwd", "{}", {}));
     ASSERT_TRUE(std::holds_alternative<NotSent>(outcome));
     EXPECT_FALSE(std::get<NotSent>(outcome).description.empty());
+}
+
+TEST(CurlClient, UnresolvableNameIsNotSent) {
+    const auto outcome = send_once(json_request("POST", "http://quorel-host.invalid/x", "{}", {}));
+    ASSERT_TRUE(std::holds_alternative<NotSent>(outcome));
+    EXPECT_TRUE(std::get<NotSent>(outcome).description.starts_with("Couldn't resolve host name"))
+        << std::get<NotSent>(outcome).description;
+}
+
+// The system's TLS checks stay on: a server with a certificate no authority signed is refused
+// before any request is made.
+TEST(CurlClient, UntrustedCertificateIsNotSent) {
+    char folder[] = "/tmp/quorel-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string make_cert =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+        "-addext subjectAltName=DNS:localhost -keyout " + dir + "/key.pem -out " + dir +
+        "/cert.pem >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make_cert.c_str()), 0);
+    httplib::SSLServer server((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+    ASSERT_TRUE(server.is_valid());
+    std::atomic<int> served{0};
+    server.Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+        ++served;
+        response.set_content("{}", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+
+    const auto outcome = send_once(
+        json_request("POST", "https://localhost:" + std::to_string(port) + "/x", "{}", {}));
+    server.stop();
+    thread.join();
+    std::system(("rm -rf " + dir).c_str());
+
+    ASSERT_TRUE(std::holds_alternative<NotSent>(outcome));
+    EXPECT_TRUE(std::get<NotSent>(outcome).description.starts_with("SSL"))
+        << std::get<NotSent>(outcome).description;
+    EXPECT_EQ(served.load(), 0);
 }
 
 TEST(CurlClient, BodyBrokenOffAfterTheStatusLineIsUnreadable) {
