@@ -69,6 +69,7 @@ describe("route table", () => {
     ["/monitor/AbC123", "liveMonitor|AbC123|u1"],
     ["/MONITOR/AbC123/", "liveMonitor|AbC123|u1"],
     ["/monitor/a%20b%3Fc%23d", "liveMonitor|a b?c#d|u1"],
+    ["/monitor/a%2Fb", "liveMonitor|a/b|u1"],
     ["/monitor", "localMonitor|-|u1"],
     ["/monitor/", "localMonitor|-|u1"],
     ["/MONITOR/", "localMonitor|-|u1"],
