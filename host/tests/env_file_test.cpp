@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,7 +73,6 @@ protected:
                ("quorel-env-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
-        for (const char* name : {"QUOREL_T_NEW", "QUOREL_T_KEPT", "QUOREL_T_BAD"}) unsetenv(name);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string write(const std::string& text) {

@@ -1,4 +1,5 @@
 // The embedded-asset rules: lookup with fallback, brotli round trip, content types, the CSP.
+// Built where the window is (the Windows cross build has no asset module).
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
