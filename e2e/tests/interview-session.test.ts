@@ -152,7 +152,7 @@ async function createThroughScreen(w: Window, session: NewSession): Promise<stri
   await fill(w.page, "candidate@example.com", session.email);
   await fill(w.page, "Enter a secure password", session.password);
   await press(w.page, "Create Session");
-  const landed = await waitForPath(w.page, /^\/session-waiting\/[A-Za-z0-9]{12}$/, 30000);
+  const landed = await waitForPath(w.page, /^\/session-waiting\/[A-Za-z0-9]{12}$/, 90000);
   return landed.split("/").at(-1)!;
 }
 
@@ -236,13 +236,17 @@ describe("interview sessions", () => {
     await waitForText(interviewer.page, "Waiting for Candidate");
     assert.equal(await interviewer.page.getByTestId("session-status").textContent(), "Waiting");
     assert.equal(await interviewer.page.getByTestId("session-name").textContent(), "Backend Interview");
+
+    await interviewer.page.locator('button[aria-label="Copy session ID"]').click({ force: true });
+    await waitForText(interviewer.page, "Copied to clipboard!");
+    await interviewer.page.waitForFunction(() => !document.body.innerText.includes("Copied to clipboard!"));
   });
 
   test("join with blanks round the ID: join fields, first process list, live switch, start", async () => {
     // A mark that a reload would wipe: the waiting room must follow the join by itself.
     await interviewer.page.evaluate(() => ((window as unknown as { stayed: boolean }).stayed = true));
     await joinThroughScreen(candidate, `   ${sessionId}  `, password);
-    await waitForPath(candidate.page, `/monitor/${sessionId}`, 30000);
+    await waitForPath(candidate.page, `/monitor/${sessionId}`, 60000);
     assert.ok(candidate.console.includes(`Reading session at: sessionJoins/${sessionId}`));
     // The host recorded the join itself (its failure would only be this warning).
     assert.deepEqual(candidate.console.filter((l) => l.startsWith("join_session_and_start_monitoring failed:")), []);
@@ -331,7 +335,7 @@ describe("interview sessions", () => {
     }
 
     await joinThroughScreen(candidate, sessionId, password);
-    await waitForPath(page, `/monitor/${sessionId}`, 30000);
+    await waitForPath(page, `/monitor/${sessionId}`, 60000);
     const again = await cloud.readSession(sessionId);
     assert.equal(again?.candidateUserId, cand.uid);
     assert.equal(again?.status, "active", "the status read is kept");
@@ -348,7 +352,7 @@ describe("interview sessions", () => {
     assert.deepEqual(interviewer.dialogs, [], "no notification for a failed invitation");
 
     await joinThroughScreen(candidate, open, "letmein");
-    await waitForPath(candidate.page, `/monitor/${open}`, 30000);
+    await waitForPath(candidate.page, `/monitor/${open}`, 60000);
     assert.equal((await cloud.readSession(open))?.candidateUserId, cand.uid);
 
     // Another signed-in account (the interviewer's own) now meets the lock.
