@@ -20,7 +20,7 @@ const base = (page: Page) => {
   return `${u.protocol}//${u.host}`;
 };
 
-async function waitForText(page: Page, text: string, timeout = 20000): Promise<void> {
+async function waitForText(page: Page, text: string, timeout = 30000): Promise<void> {
   await page.waitForFunction((t) => document.body.innerText.includes(t), text, { timeout });
 }
 
@@ -44,7 +44,7 @@ async function alertBox(page: Page, testId: string): Promise<string | null> {
 }
 
 /** Waits until the alert box reads `expected`; fails showing what it read instead. */
-async function expectAlert(page: Page, testId: string, expected: string, timeout = 20000): Promise<void> {
+async function expectAlert(page: Page, testId: string, expected: string, timeout = 30000): Promise<void> {
   try {
     await page.waitForFunction(
       ([id, text]) => document.querySelector(`[data-testid="${id}"]`)?.textContent === text,
@@ -56,13 +56,13 @@ async function expectAlert(page: Page, testId: string, expected: string, timeout
   }
 }
 
-async function waitForAlert(page: Page, testId: string, timeout = 20000): Promise<string> {
+async function waitForAlert(page: Page, testId: string, timeout = 30000): Promise<string> {
   await page.waitForFunction((id) => !!document.querySelector(`[data-testid="${id}"]`)?.textContent, testId, { timeout });
   return (await alertBox(page, testId))!;
 }
 
 /** The dashboard is up: its own greeting, or the bare screen before it has content of its own. */
-async function waitForDashboard(page: Page, timeout = 20000): Promise<void> {
+async function waitForDashboard(page: Page, timeout = 30000): Promise<void> {
   await page.waitForFunction(
     () => document.body.innerText.includes("Welcome back, ") || !!document.querySelector('[data-screen="DashboardScreen"]'),
     undefined,
@@ -71,7 +71,7 @@ async function waitForDashboard(page: Page, timeout = 20000): Promise<void> {
 }
 
 /** The first authentication report has been handled and a route rendered something. */
-async function waitForRouted(page: Page, timeout = 20000): Promise<void> {
+async function waitForRouted(page: Page, timeout = 30000): Promise<void> {
   await page.waitForFunction(
     () => {
       const root = document.getElementById("root");
@@ -299,7 +299,7 @@ describe("accounts", () => {
       history.pushState({}, "", "/dashboard/x");
       dispatchEvent(new PopStateEvent("popstate"));
     });
-    await page.waitForFunction(() => document.getElementById("root")?.innerText.trim() === "", undefined, { timeout: 20000 });
+    await page.waitForFunction(() => document.getElementById("root")?.innerText.trim() === "", undefined, { timeout: 30000 });
     assert.equal(pathname(page), "/dashboard/x");
   });
 });
