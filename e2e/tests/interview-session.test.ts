@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import type { Page } from "playwright-core";
-import { launchApp, type RunningApp } from "../lib/app.ts";
+import { freePort, launchApp, type RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
 
 // ---- page helpers (Chromium 102: force clicks, read the DOM rather than visibility) ----
@@ -89,8 +89,8 @@ function recordDialogs(mark: string): void {
 let profiles: string;
 const opened: RunningApp[] = [];
 
-async function openSignedIn(profile: string, account: cloud.Account): Promise<Window> {
-  const app = await launchApp({ profile: path.join(profiles, profile) });
+async function openSignedIn(profile: string, account: cloud.Account, env?: Record<string, string>): Promise<Window> {
+  const app = await launchApp({ profile: path.join(profiles, profile), env });
   opened.push(app);
   const { page } = app;
   const lines: string[] = [];
@@ -381,5 +381,20 @@ describe("interview sessions", () => {
     );
     assert.equal(interviewer.dialogs.length, dialogsBefore, "the user is told nothing");
     assert.match(String((await cloud.readSession(blanks))?.password), /^\$2b\$10\$/);
+  });
+
+  test("functions out of reach: the invitation failure is only logged and the waiting room opens", async () => {
+    // The host's HTTP client goes through this proxy, where nothing listens; the page's own
+    // traffic to loopback never uses a proxy, so sign-in and the document write still work.
+    const deadProxy = `http://127.0.0.1:${await freePort()}`;
+    const cut = await openSignedIn("interviewer-offline", owner, { http_proxy: deadProxy, HTTP_PROXY: deadProxy });
+    const id = await createThroughScreen(cut, { email: cand.email, password: "letmein" });
+    await waitForText(cut.page, "Waiting for Candidate");
+    const failures = cut.console.filter((l) => l.startsWith("Email sending failed:"));
+    assert.equal(failures.length, 1, "logged once");
+    assert.deepEqual(cut.dialogs, [], "the user is told nothing");
+    assert.equal((await cloud.readSession(id))?.status, "waiting");
+    const mail = (await (await fetch(`${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(cand.email)}`)).json()) as { html: string }[];
+    assert.ok(!mail.some((m) => m.html.includes(id)), "no invitation went out");
   });
 });
