@@ -99,5 +99,11 @@ TEST(SessionWriteRequest, SessionIdStaysOneDocumentSegment) {
     }
 }
 
+TEST(SessionWriteRequest, IllFormedTextIsReplacedNotThrown) {
+    const auto request = session_write_request(
+        kConfig, "s", {{"candidateUserId", string_value("u\xff")}}, std::nullopt);
+    EXPECT_EQ(request.body, "{\"fields\":{\"candidateUserId\":{\"stringValue\":\"u\uFFFD\"}}}");
+}
+
 }  // namespace
 }  // namespace quorel::firestore

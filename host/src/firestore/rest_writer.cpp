@@ -24,7 +24,10 @@ net::Request session_write_request(const Config& config, std::string_view sessio
     }
     TypedValue body = TypedValue::object();
     body["fields"] = std::move(members);
-    return net::json_request("PATCH", std::move(url), body.dump(), id_token);
+    // Texts are valid UTF-8 on every path in; should a stray byte slip through, it is replaced
+    // rather than failing the write.
+    std::string json = body.dump(-1, ' ', false, TypedValue::error_handler_t::replace);
+    return net::json_request("PATCH", std::move(url), std::move(json), id_token);
 }
 
 WriteOutcome write_session_fields(const net::ClientFactory& make_client, const Config& config,

@@ -15,7 +15,9 @@ using Json = nlohmann::ordered_json;
 net::Outcome post(const net::ClientFactory& make_client, const Config& config, const char* path,
                   const Json& body, const std::optional<std::string>& id_token) {
     const auto client = make_client();
-    return client->send(net::json_request("POST", config.base_url + path, body.dump(), id_token));
+    // A stray ill-formed byte in a text is replaced rather than failing the call.
+    std::string json = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return client->send(net::json_request("POST", config.base_url + path, std::move(json), id_token));
 }
 
 // Parses the whole answer as JSON; an unreadable body fails like malformed JSON, with the
