@@ -1,6 +1,7 @@
 # Sourced by scripts that need the local cloud around them (scripts/run, scripts/test.d/60-e2e).
 # start_local_cloud: starts cloud/local/start in the background when it exists and waits for its
 #   readiness line; returns non-zero (after printing its log) if it stops or does not get ready.
+#   A local cloud that already answers on its ports (another `make run`) is used as it is.
 # stop_local_cloud: stops it (SIGTERM, its clean stop) and waits for it.
 
 LOCAL_CLOUD_PID=""
@@ -10,6 +11,10 @@ start_local_cloud() {
   local root timeout="${LOCAL_CLOUD_TIMEOUT:-300}"
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
   [ -x "$root/cloud/local/start" ] || return 0
+  if local_cloud_answers; then
+    echo "local cloud already running: using it"
+    return 0
+  fi
   LOCAL_CLOUD_LOG="$(mktemp -t quorel-local-cloud.XXXXXX)"
   "$root/cloud/local/start" >"$LOCAL_CLOUD_LOG" 2>&1 &
   LOCAL_CLOUD_PID=$!
@@ -25,6 +30,13 @@ start_local_cloud() {
     waited=$((waited + 1))
   done
   echo "local cloud ready (log: $LOCAL_CLOUD_LOG)"
+}
+
+local_cloud_answers() {
+  local port
+  for port in 8080 9099 5001; do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || return 1
+  done
 }
 
 stop_local_cloud() {
