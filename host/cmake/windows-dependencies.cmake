@@ -2,6 +2,8 @@
 # - header-only libraries come from the build machine's headers, through folders of links, so that
 #   /usr/include itself (glibc headers) never reaches the mingw include path;
 # - GoogleTest is built from Debian's sources.
+# (Debian's cpp-httplib is a compiled library, so the in-process fake servers of the Linux tests
+# do not come along; the Windows HTTP tests talk to a server on the Linux side instead.)
 
 function(quorel_link_headers folder)
     set(dir "${CMAKE_BINARY_DIR}/windows-include/${folder}")
@@ -20,13 +22,6 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/windows-include/nlohmann")
 
 if(QUOREL_BUILD_TESTS)
-    # The tests' loopback HTTP servers (cpp-httplib runs on Winsock too).
-    quorel_link_headers(httplib httplib.h)
-    add_library(quorel_windows_httplib INTERFACE)
-    target_include_directories(quorel_windows_httplib SYSTEM INTERFACE
-        "${CMAKE_BINARY_DIR}/windows-include/httplib")
-    target_link_libraries(quorel_windows_httplib INTERFACE ws2_32)
-
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
     # Defines GTest::gtest, GTest::gtest_main and GTest::gmock, as find_package(GTest) does.
