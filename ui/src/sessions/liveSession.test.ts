@@ -4,6 +4,7 @@ import {
   LIVE_MONITOR_OPTIONS,
   LiveSession,
   SESSION_EXPIRED_NOTICE,
+  VIDEO_MONITOR_OPTIONS,
   type LiveSessionEffects,
   type LiveSessionOptions,
   type SessionData,
@@ -474,18 +475,8 @@ describe("the custom list", () => {
   });
 });
 
-describe("options for other monitors", () => {
-  const quiet: LiveSessionOptions = {
-    variant: "video-monitor",
-    heartbeat: false,
-    candidateRefreshMs: 3000,
-    expiredNotice: null,
-    customAppsUpkeep: "merge",
-    customAppFailureNotices: {
-      add: { title: "Error", description: "add failed", variant: "destructive" },
-      remove: { title: "Error", description: "remove failed", variant: "destructive" },
-    },
-  };
+describe("the video monitor's options", () => {
+  const quiet = VIDEO_MONITOR_OPTIONS;
 
   it("no heartbeat, no verdict, a 3 s refresh, a quiet expiry, a merged list, custom failures notified", async () => {
     const c = harness(activeSession(), CANDIDATE, quiet);

@@ -74,6 +74,19 @@ export const LIVE_MONITOR_OPTIONS: LiveSessionOptions = {
   customAppFailureNotices: null,
 };
 
+/** The video session monitor: no heartbeat, a 3-second refresh, straight to the dashboard on expiry. */
+export const VIDEO_MONITOR_OPTIONS: LiveSessionOptions = {
+  variant: "video-monitor",
+  heartbeat: false,
+  candidateRefreshMs: 3_000,
+  expiredNotice: null,
+  customAppsUpkeep: "merge",
+  customAppFailureNotices: {
+    add: { title: "Error", description: "Failed to add custom app. Please try again.", variant: "destructive" },
+    remove: { title: "Error", description: "Failed to remove custom app. Please try again.", variant: "destructive" },
+  },
+};
+
 export type SessionData = Record<string, unknown>;
 
 /** Everything the logic does to the world. */
