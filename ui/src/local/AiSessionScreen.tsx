@@ -1,6 +1,8 @@
-// Placeholder: filled in by this screen's own work.
+// "/ai-session": the local monitor with an AI scan of the process list.
 import type { GuardedScreenProps } from "../shell/screenProps";
+import { LocalSystemScreen } from "./LocalSystemScreen";
+import { AI_SESSION } from "./localScreenVariants";
 
-export default function AiSessionScreen(_props: GuardedScreenProps) {
-  return <div data-screen="AiSessionScreen" />;
+export default function AiSessionScreen({ user }: GuardedScreenProps) {
+  return <LocalSystemScreen user={user} variant={AI_SESSION} />;
 }

@@ -1,6 +1,8 @@
-// Placeholder: filled in by this screen's own work.
+// "/monitor": the machine's own processes.
 import type { GuardedScreenProps } from "../shell/screenProps";
+import { LocalSystemScreen } from "./LocalSystemScreen";
+import { LOCAL_MONITOR } from "./localScreenVariants";
 
-export default function LocalMonitorScreen(_props: GuardedScreenProps) {
-  return <div data-screen="LocalMonitorScreen" />;
+export default function LocalMonitorScreen({ user }: GuardedScreenProps) {
+  return <LocalSystemScreen user={user} variant={LOCAL_MONITOR} />;
 }

@@ -1,0 +1,353 @@
+// The screen that watches the machine the application runs on. "/monitor" and "/ai-session" are
+// this one component with different parameters (see localScreenVariants).
+import { useMemo, useState, type ReactNode } from "react";
+import { useNavigate } from "react-router";
+import { AlertTriangle, ArrowLeft, Brain, Loader2, Monitor, RefreshCw, Search, Settings, X } from "lucide-react";
+import { Background } from "../shell/Background";
+import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
+import type { SignedInUser } from "../shell/user";
+import { classify } from "../sessions/catalogue";
+import { addCustomApp, removeCustomApp } from "../sessions/customApps";
+import type { LocalScreenVariant } from "./localScreenVariants";
+import { flaggedAlertText, footerText, OUTDATED_SUFFIX, recommendationTail } from "./localMonitorTexts";
+import { useProcessPolling } from "./useProcessPolling";
+import { useAiScan } from "./useAiScan";
+
+export interface LocalSystemScreenProps {
+  user: SignedInUser | null | undefined;
+  variant: LocalScreenVariant;
+}
+
+export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
+  const navigate = useNavigate();
+  const { processes, errorText, loading, refreshing, refresh } = useProcessPolling(Boolean(user));
+  const { scanning, recommendations, runScan } = useAiScan(user);
+  const [search, setSearch] = useState("");
+  const [customNames, setCustomNames] = useState<string[]>([]);
+  const [customInput, setCustomInput] = useState("");
+  const [customShown, setCustomShown] = useState(false);
+
+  const view = useMemo(
+    () => classify(processes, { screen: customNames }, search, variant.detection),
+    [processes, customNames, search, variant.detection],
+  );
+
+  const addName = () => {
+    const result = addCustomApp(customNames, customInput);
+    if (!result.added) return;
+    setCustomNames(result.list);
+    setCustomInput("");
+  };
+
+  const actions = (withScan: boolean) => (
+    <HeaderActions
+      refreshing={refreshing}
+      onRefresh={refresh}
+      onToggleCustom={() => setCustomShown((shown) => !shown)}
+      onScan={withScan && variant.aiScan ? () => runScan(processes) : undefined}
+      onBack={() => navigate("/dashboard")}
+    />
+  );
+
+  const overlay = scanning ? (
+    <div data-testid="ai-scan-overlay" className="fixed inset-0 z-50 flex flex-col items-center justify-center gap-4 bg-black/70">
+      <div className="relative flex h-24 w-24 items-center justify-center">
+        <span className="absolute inset-0 animate-ping rounded-full bg-purple-500/40" />
+        <Loader2 className="h-10 w-10 animate-spin text-purple-200" />
+      </div>
+      <p className="text-lg text-purple-100">Analyzing processes with AI...</p>
+    </div>
+  ) : null;
+
+  if (!loading && errorText !== "" && processes.length === 0) {
+    return (
+      <Background>
+        <div data-screen="LocalSystemScreen" className="flex min-h-screen items-center justify-center p-6">
+          <Card className="w-full max-w-lg" data-testid="monitor-error-card">
+            <CardContent className="space-y-4 p-6 text-center">
+              <AlertTriangle className="mx-auto h-12 w-12 text-red-400" />
+              <h2 className="text-xl font-semibold">System Monitor Error</h2>
+              <p className="text-red-200">{errorText}</p>
+              <div className="rounded-md bg-white/5 p-4 text-left text-sm">
+                <p className="mb-2 font-medium">Troubleshooting:</p>
+                <p>• Make sure the Quorel desktop host and its back end are running</p>
+                <p>• Check if the app has system permissions</p>
+                <p>• Verify the list_processes command is implemented</p>
+              </div>
+              {actions(false)}
+            </CardContent>
+          </Card>
+        </div>
+        {customShown ? (
+          <div className="mx-auto max-w-lg p-6">
+            <CustomPanel
+              names={customNames}
+              input={customInput}
+              onInput={setCustomInput}
+              onAdd={addName}
+              onRemove={(name) => setCustomNames((list) => removeCustomApp(list, name))}
+              onClose={() => setCustomShown(false)}
+            />
+          </div>
+        ) : null}
+        {overlay}
+      </Background>
+    );
+  }
+
+  return (
+    <Background>
+      <div data-screen="LocalSystemScreen" className="mx-auto max-w-7xl space-y-6 p-6">
+        <header className="flex flex-wrap items-center justify-between gap-4">
+          <div className="flex items-center gap-3">
+            <Monitor className="h-9 w-9 text-purple-300" />
+            <div>
+              <h1 className="text-2xl font-bold">{variant.title}</h1>
+              <p className="text-sm text-purple-200">{variant.subtitle}</p>
+            </div>
+          </div>
+          {actions(true)}
+        </header>
+
+        {loading ? (
+          <div className="flex flex-col items-center gap-3 py-24" data-testid="monitor-loading">
+            <Loader2 className="h-10 w-10 animate-spin text-purple-300" />
+            <p className="text-purple-200">{variant.loadingLine}</p>
+          </div>
+        ) : (
+          <>
+            <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
+              <Figure label="Total Processes" value={view.total} testId="figure-total" />
+              <Figure label="Running Apps" value={view.applicationGroups.length} testId="figure-apps" />
+              <Figure label="System Processes" value={view.systemProcesses.length} testId="figure-system" />
+              <Figure label="Suspicious Processes" value={view.flagged.length} testId="figure-suspicious" />
+            </div>
+
+            {variant.aiScan && recommendations.length > 0 ? (
+              <Alert data-testid="ai-recommendation">
+                <AlertDescription>
+                  🧠 <strong>Quorel AI Recommendation </strong>
+                  {recommendationTail(recommendations)}
+                </AlertDescription>
+              </Alert>
+            ) : null}
+
+            <div className="relative">
+              <Search className="pointer-events-none absolute left-3 top-3 h-4 w-4 text-purple-300" />
+              <Input
+                className="pl-9"
+                placeholder="Search processes by name or PID..."
+                value={search}
+                onChange={(e) => setSearch(e.target.value)}
+              />
+            </div>
+
+            {customShown ? (
+              <CustomPanel
+                names={customNames}
+                input={customInput}
+                onInput={setCustomInput}
+                onAdd={addName}
+                onRemove={(name) => setCustomNames((list) => removeCustomApp(list, name))}
+                onClose={() => setCustomShown(false)}
+              />
+            ) : null}
+
+            {errorText !== "" ? (
+              <Alert variant="destructive" data-testid="monitor-warning">
+                <AlertDescription>{errorText + OUTDATED_SUFFIX}</AlertDescription>
+              </Alert>
+            ) : null}
+
+            {view.flagged.length > 0 ? (
+              <>
+                <Alert variant="destructive" data-testid="flagged-alert">
+                  <AlertDescription>{flaggedAlertText(view.flagged.length)}</AlertDescription>
+                </Alert>
+                <Card className="border-red-500/50" data-testid="flagged-card">
+                  <CardHeader>
+                    <CardTitle className="text-red-300">🚨 Suspicious Processes Detected</CardTitle>
+                  </CardHeader>
+                  <CardContent className="space-y-2">
+                    {view.flaggedGroups.map((group) => (
+                      <ProcessRow
+                        key={group.cleanName}
+                        testId="flagged-row"
+                        title={group.cleanName}
+                        pid={group.pid}
+                        count={group.processCount}
+                        badge={<Badge variant="destructive">ALERT</Badge>}
+                      />
+                    ))}
+                  </CardContent>
+                </Card>
+              </>
+            ) : null}
+
+            <div className="grid gap-6 md:grid-cols-2">
+              <Card data-testid="applications-card">
+                <CardHeader>
+                  <CardTitle>{`Applications (${view.applicationGroups.length})`}</CardTitle>
+                </CardHeader>
+                <CardContent className="max-h-96 space-y-2 overflow-y-auto">
+                  {view.applicationGroups.length === 0 ? (
+                    <p className="text-sm text-purple-300">No applications found matching your search.</p>
+                  ) : (
+                    view.applicationGroups.map((group) => (
+                      <ProcessRow
+                        key={group.cleanName}
+                        testId="application-row"
+                        title={group.cleanName}
+                        pid={group.pid}
+                        count={group.processCount}
+                        badge={<Badge variant="secondary">APP</Badge>}
+                      />
+                    ))
+                  )}
+                </CardContent>
+              </Card>
+              <Card data-testid="system-card">
+                <CardHeader>
+                  <CardTitle>{`System Processes (${view.systemProcesses.length})`}</CardTitle>
+                </CardHeader>
+                <CardContent className="max-h-96 space-y-2 overflow-y-auto">
+                  {view.systemProcesses.length === 0 ? (
+                    <p className="text-sm text-purple-300">No system processes found matching your search.</p>
+                  ) : (
+                    view.systemProcesses.map((process, index) => (
+                      <ProcessRow
+                        key={`${process.pid}-${index}`}
+                        testId="system-row"
+                        title={process.name}
+                        pid={process.pid}
+                        count={1}
+                        badge={<Badge variant="outline">SAFE</Badge>}
+                      />
+                    ))
+                  )}
+                </CardContent>
+              </Card>
+            </div>
+
+            <p className="text-center text-xs text-purple-300" data-testid="monitor-footer">
+              {footerText(view.filtered.length, view.total, search)}
+            </p>
+          </>
+        )}
+      </div>
+      {overlay}
+    </Background>
+  );
+}
+
+function HeaderActions(props: {
+  refreshing: boolean;
+  onRefresh: () => void;
+  onToggleCustom: () => void;
+  onScan?: () => void;
+  onBack: () => void;
+}) {
+  return (
+    <div className="flex flex-wrap items-center justify-center gap-2">
+      <Button variant="outline" onClick={props.onRefresh} disabled={props.refreshing}>
+        <RefreshCw className={props.refreshing ? "h-4 w-4 animate-spin" : "h-4 w-4"} />
+        {props.refreshing ? "Refreshing..." : "Refresh"}
+      </Button>
+      <Button variant="outline" onClick={props.onToggleCustom}>
+        <Settings className="h-4 w-4" />
+        Custom Apps
+      </Button>
+      {props.onScan ? (
+        <Button onClick={props.onScan}>
+          <Brain className="h-4 w-4" />
+          Run AI Scan
+        </Button>
+      ) : null}
+      <Button variant="secondary" onClick={props.onBack}>
+        <ArrowLeft className="h-4 w-4" />
+        Back to Dashboard
+      </Button>
+    </div>
+  );
+}
+
+function Figure({ label, value, testId }: { label: string; value: number; testId: string }) {
+  return (
+    <Card>
+      <CardContent className="p-4">
+        <p className="text-sm text-purple-200">{label}</p>
+        <p className="text-3xl font-bold" data-testid={testId}>
+          {value}
+        </p>
+      </CardContent>
+    </Card>
+  );
+}
+
+function ProcessRow(props: { testId: string; title: string; pid: string; count: number; badge: ReactNode }) {
+  return (
+    <div data-testid={props.testId} className="flex items-center justify-between rounded-md bg-white/5 px-3 py-2">
+      <div className="min-w-0">
+        <p className="truncate font-medium" data-testid="row-title">
+          {props.title}
+        </p>
+        <p className="text-xs text-purple-300">
+          {"PID: " + props.pid}
+          {props.count > 1 ? ` • ${props.count} processes` : ""}
+        </p>
+      </div>
+      {props.badge}
+    </div>
+  );
+}
+
+function CustomPanel(props: {
+  names: string[];
+  input: string;
+  onInput: (text: string) => void;
+  onAdd: () => void;
+  onRemove: (name: string) => void;
+  onClose: () => void;
+}) {
+  return (
+    <Card data-testid="custom-panel">
+      <CardHeader className="flex flex-row items-center justify-between">
+        <CardTitle>Manage Custom Suspicious Apps</CardTitle>
+        <Button variant="ghost" size="icon" aria-label="Close" onClick={props.onClose}>
+          <X className="h-4 w-4" />
+        </Button>
+      </CardHeader>
+      <CardContent className="space-y-3">
+        <div className="flex gap-2">
+          <Input
+            placeholder="Enter app name to flag as suspicious"
+            value={props.input}
+            onChange={(e) => props.onInput(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") props.onAdd();
+            }}
+          />
+          <Button onClick={props.onAdd} disabled={props.input.trim() === ""}>
+            Add
+          </Button>
+        </div>
+        {props.names.length > 0 ? (
+          <div>
+            <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>
+            <div className="flex flex-wrap gap-2">
+              {props.names.map((name) => (
+                <Badge key={name} variant="destructive" data-testid="custom-name">
+                  {name}
+                  <button type="button" className="ml-2" aria-label={`Remove ${name}`} onClick={() => props.onRemove(name)}>
+                    ×
+                  </button>
+                </Badge>
+              ))}
+            </div>
+          </div>
+        ) : null}
+        <p className="text-xs text-purple-300">Apps added here will be flagged as suspicious when detected in the process list.</p>
+      </CardContent>
+    </Card>
+  );
+}

@@ -1,0 +1,28 @@
+// What sets the AI session screen apart from the local process monitor: texts, the AI scan and
+// the detection rules. Everything else is one shared screen.
+import type { DetectionVariant } from "../sessions/catalogue";
+
+export interface LocalScreenVariant {
+  title: string;
+  subtitle: string;
+  loadingLine: string;
+  detection: DetectionVariant;
+  /** The "Run AI Scan" button and the recommendation notice. */
+  aiScan: boolean;
+}
+
+export const LOCAL_MONITOR: LocalScreenVariant = {
+  title: "Windows System Monitor",
+  subtitle: "Real-time monitoring of your Windows system processes",
+  loadingLine: "Scanning Windows processes through the Quorel desktop host...",
+  detection: "local-monitor",
+  aiScan: false,
+};
+
+export const AI_SESSION: LocalScreenVariant = {
+  title: "AI System Monitor",
+  subtitle: "Real-time monitoring of your local system processes",
+  loadingLine: "Scanning system processes through the Quorel desktop host...",
+  detection: "ai-session",
+  aiScan: true,
+};
