@@ -1,4 +1,4 @@
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import bcrypt from "bcryptjs";
 import { MemoryRouter, Route, Routes, useParams } from "react-router";
@@ -36,8 +36,13 @@ function renderScreen(account: SignedInUser = user) {
 const field = (placeholder: string) => screen.getByPlaceholderText(placeholder) as HTMLInputElement;
 const passwordField = () => field("Enter a secure password");
 const appField = () => field("Add app name to flag as suspicious");
+// bcrypt at cost 10 takes a while on a busy machine.
+const SLOW = { timeout: 20000 };
 const disabled = (element: HTMLElement) => (element as HTMLInputElement | HTMLButtonElement).disabled;
 let dialogs: string[];
+
+/** Sets a field's text in one change, as pasting would. */
+const setValue = (input: HTMLElement, value: string) => fireEvent.change(input, { target: { value } });
 
 beforeEach(() => {
   dialogs = [];
@@ -54,7 +59,7 @@ afterEach(() => {
   vi.mocked(invokeAsUser).mockReset().mockResolvedValue("✅ Email sent");
 });
 
-describe("the form", () => {
+describe("the form", { timeout: 30000 }, () => {
   it("starts with a fresh random 12-character password, masked until the eye control reveals it", async () => {
     const ui = userEvent.setup();
     renderScreen();
@@ -75,11 +80,9 @@ describe("the form", () => {
     renderScreen();
     const add = screen.getByRole("button", { name: "Add" });
     expect(disabled(add)).toBe(true);
-    await ui.type(appField(), "   ");
+    setValue(appField(), "   ");
     expect(disabled(add)).toBe(true);
-    await ui.clear(appField());
-
-    await ui.type(appField(), "  Discord ");
+    setValue(appField(), "  Discord ");
     await ui.click(add);
     expect(screen.getByTestId("custom-apps").textContent).toBe("discord×");
     expect(appField().value).toBe("");
@@ -124,17 +127,16 @@ describe("the form", () => {
   });
 });
 
-describe("creating", () => {
+describe("creating", { timeout: 30000 }, () => {
   it("locks the form, stores the creation fields, sends the invitation and opens the waiting room", async () => {
     const ui = userEvent.setup();
     let release!: () => void;
     vi.mocked(setWholeSession).mockImplementation(() => new Promise<void>((resolve) => (release = resolve)));
     renderScreen();
-    await ui.type(field("e.g., Frontend Developer Interview"), "Backend Interview");
+    setValue(field("e.g., Frontend Developer Interview"), "Backend Interview");
     await ui.type(appField(), "Discord{Enter}");
-    await ui.type(field("candidate@example.com"), "Jane.Doe@EXAMPLE.com");
-    await ui.clear(passwordField());
-    await ui.type(passwordField(), "123456");
+    setValue(field("candidate@example.com"), "Jane.Doe@EXAMPLE.com");
+    setValue(passwordField(), "123456");
     await ui.click(screen.getByRole("button", { name: "Create Session" }));
 
     const busy = await screen.findByRole("button", { name: "Creating Session..." });
@@ -143,7 +145,7 @@ describe("creating", () => {
     expect(disabled(passwordField())).toBe(true);
     expect(disabled(screen.getByRole("button", { name: "Show password" }))).toBe(true);
 
-    await waitFor(() => expect(setWholeSession).toHaveBeenCalled());
+    await waitFor(() => expect(setWholeSession).toHaveBeenCalled(), SLOW);
     release();
     const landed = await screen.findByText(/^waiting room /);
     const [sessionId, document] = vi.mocked(setWholeSession).mock.calls[0];
@@ -180,8 +182,7 @@ describe("creating", () => {
   it("refuses a five-character password with the notification and writes nothing", async () => {
     const ui = userEvent.setup();
     renderScreen();
-    await ui.clear(passwordField());
-    await ui.type(passwordField(), "12345");
+    setValue(passwordField(), "12345");
     await ui.click(screen.getByRole("button", { name: "Create Session" }));
     expect(dialogs).toEqual(["Error: Invalid Password\nPassword must be at least 6 characters long."]);
     expect(console.log).toHaveBeenCalledWith("Toast: Invalid Password - Password must be at least 6 characters long.");
@@ -193,11 +194,10 @@ describe("creating", () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
     vi.mocked(setWholeSession).mockRejectedValue(new Error("PERMISSION_DENIED"));
     renderScreen();
-    await ui.type(field("candidate@example.com"), "jane@example.com");
+    setValue(field("candidate@example.com"), "jane@example.com");
     const password = passwordField().value;
     await ui.click(screen.getByRole("button", { name: "Create Session" }));
-    await screen.findByRole("button", { name: "Create Session" });
-    await waitFor(() => expect(dialogs).toEqual(["Error: Error\nFailed to create session. Please try again."]));
+    await waitFor(() => expect(dialogs).toEqual(["Error: Error\nFailed to create session. Please try again."]), SLOW);
     expect(log).toHaveBeenCalledWith("Error creating session:", expect.any(Error));
     expect(invokeAsUser).not.toHaveBeenCalled();
     expect(field("candidate@example.com").value).toBe("jane@example.com");

@@ -1,4 +1,4 @@
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import bcrypt from "bcryptjs";
 import { MemoryRouter, Route, Routes, useParams } from "react-router";
@@ -39,6 +39,11 @@ const passwordField = () => screen.getByPlaceholderText("Enter session password"
 const joinButton = () => screen.getByRole("button", { name: /Join Session|Verifying\.\.\./ }) as HTMLButtonElement;
 const alertText = () => screen.queryByRole("alert")?.textContent ?? null;
 
+// Room for a busy machine; nothing here measures time.
+const SLOW = { timeout: 20000 };
+/** Sets a field's text in one change, as pasting would. */
+const setValue = (input: HTMLElement, value: string) => fireEvent.change(input, { target: { value } });
+
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
 });
@@ -51,7 +56,7 @@ afterEach(() => {
   vi.mocked(invokeAsUser).mockReset().mockResolvedValue("✅ Joined");
 });
 
-describe("join screen", () => {
+describe("join screen", { timeout: 30000 }, () => {
   it("shows its texts", () => {
     renderScreen();
     for (const text of [
@@ -79,8 +84,8 @@ describe("join screen", () => {
   ])("Enter with %s names the missing field though the button waits", async (_case, id, password) => {
     const ui = userEvent.setup();
     renderScreen();
-    if (id) await ui.type(idField(), id);
-    if (password) await ui.type(passwordField(), password);
+    if (id) setValue(idField(), id);
+    if (password) setValue(passwordField(), password);
     expect(joinButton().disabled).toBe(id === "" || password === "");
     await ui.type(password ? passwordField() : idField(), "{Enter}");
     expect(alertText()).toBe("Session ID and password required");
@@ -92,30 +97,30 @@ describe("join screen", () => {
     let answer!: (data: Record<string, unknown> | null) => void;
     vi.mocked(readSession).mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
     renderScreen();
-    await ui.type(idField(), "NoSuchSession");
-    await ui.type(passwordField(), "letmein");
+    setValue(idField(), "NoSuchSession");
+    setValue(passwordField(), "letmein");
     await ui.click(joinButton());
     expect(joinButton().textContent).toBe("Verifying...");
     expect([idField().disabled, passwordField().disabled, joinButton().disabled]).toEqual([true, true, true]);
     expect((screen.getByRole("button", { name: "Show password" }) as HTMLButtonElement).disabled).toBe(true);
     answer(null);
-    await waitFor(() => expect(alertText()).toBe("Session not found"));
+    await waitFor(() => expect(alertText()).toBe("Session not found"), SLOW);
     expect([idField().value, passwordField().value, idField().disabled]).toEqual(["NoSuchSession", "letmein", false]);
 
     vi.mocked(readSession).mockResolvedValueOnce({ password: HASH, status: "waiting", expectedCandidateEmail: "", candidateUserId: null });
     await ui.clear(passwordField());
     await ui.type(passwordField(), "wrong!{Enter}");
-    await waitFor(() => expect(alertText()).toBe("Incorrect password"));
+    await waitFor(() => expect(alertText()).toBe("Incorrect password"), SLOW);
   });
 
   it("joins with the trimmed ID and opens the live monitor", async () => {
     const ui = userEvent.setup();
     vi.mocked(readSession).mockResolvedValue({ name: "S", password: HASH, status: "waiting", expectedCandidateEmail: "CAND@example.com", candidateUserId: null });
     renderScreen();
-    await ui.type(idField(), "  AbCdEfGhIj12  ");
-    await ui.type(passwordField(), "letmein");
+    setValue(idField(), "  AbCdEfGhIj12  ");
+    setValue(passwordField(), "letmein");
     await ui.click(joinButton());
-    expect((await screen.findByText(/^monitor /)).textContent).toBe("monitor AbCdEfGhIj12");
+    expect((await screen.findByText(/^monitor /, {}, SLOW)).textContent).toBe("monitor AbCdEfGhIj12");
     expect(readSession).toHaveBeenCalledWith("AbCdEfGhIj12");
     expect(invokeAsUser).toHaveBeenCalledWith("join_session_and_start_monitoring", { sessionId: "AbCdEfGhIj12", userId: "cand-1" });
     expect(updateSession).toHaveBeenCalledWith(
