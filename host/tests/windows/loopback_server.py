@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Loopback HTTP server on the Linux side for the Windows tests running under Wine.
 
-Prints "PORT <listening port> CLOSED <a port nobody listens on>" on its first line, then serves
-until killed. A path with a segment "status-NNN" is answered with status NNN and a JSON error
-body naming it; every other request is echoed back as JSON with status 200.
+Prints "PORT <http port> CLOSED <a port nobody listens on> TLS <https port>" on its first line,
+then serves until killed. A path with a segment "status-NNN" is answered with status NNN and a
+JSON error body naming it; every other request is echoed back as JSON with status 200. The HTTPS
+port presents a self-signed certificate for localhost that no authority vouches for.
 """
 import json
 import re
 import socket
+import ssl
+import subprocess
 import sys
+import tempfile
+import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -54,10 +59,27 @@ def free_port():
         return s.getsockname()[1]
 
 
+def untrusted_tls_server():
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(
+            ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+             "-nodes", "-days", "2", "-subj", "/CN=localhost",
+             "-addext", "subjectAltName=DNS:localhost",
+             "-keyout", f"{folder}/key.pem", "-out", f"{folder}/cert.pem"],
+            check=True, capture_output=True)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(f"{folder}/cert.pem", f"{folder}/key.pem")
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    return server
+
+
 if __name__ == "__main__":
     closed = free_port()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print(f"PORT {server.server_address[1]} CLOSED {closed}", flush=True)
+    tls = untrusted_tls_server()
+    threading.Thread(target=tls.serve_forever, daemon=True).start()
+    print(f"PORT {server.server_address[1]} CLOSED {closed} TLS {tls.server_address[1]}", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

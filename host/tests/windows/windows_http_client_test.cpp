@@ -1,6 +1,7 @@
 // The WinHTTP client and the commands on top of it, against a server on the Linux side of Wine
 // (tests/windows/loopback_server.py; its address comes in QUOREL_TEST_SERVER, a port nobody
-// listens on in QUOREL_TEST_CLOSED_PORT).
+// listens on in QUOREL_TEST_CLOSED_PORT, its HTTPS port with an untrusted certificate in
+// QUOREL_TEST_TLS_PORT).
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,25 @@ TEST_F(LinuxServer, NothingListeningIsNotSent) {
     ASSERT_NE(not_sent, nullptr);
     // The same leading words as the Linux client's description.
     EXPECT_TRUE(not_sent->description.starts_with("Couldn't connect to server")) << not_sent->description;
+}
+
+TEST_F(LinuxServer, UnresolvableNameIsNotSent) {
+    const auto outcome = send(net::json_request("POST", "http://quorel-host.invalid/x", "{}", std::nullopt));
+    ASSERT_TRUE(std::holds_alternative<net::NotSent>(outcome));
+    EXPECT_TRUE(std::get<net::NotSent>(outcome).description.starts_with("Couldn't resolve host name"))
+        << std::get<net::NotSent>(outcome).description;
+}
+
+// The system's TLS checks stay on: a certificate no authority signed ends the request before it
+// is made (the server would echo it with status 200).
+TEST_F(LinuxServer, UntrustedCertificateIsNotSent) {
+    const std::string tls_port = env("QUOREL_TEST_TLS_PORT");
+    ASSERT_FALSE(tls_port.empty()) << "QUOREL_TEST_TLS_PORT is not set";
+    const auto outcome = send(
+        net::json_request("POST", "https://localhost:" + tls_port + "/x", "{}", std::nullopt));
+    ASSERT_TRUE(std::holds_alternative<net::NotSent>(outcome));
+    EXPECT_TRUE(std::get<net::NotSent>(outcome).description.starts_with("SSL"))
+        << std::get<net::NotSent>(outcome).description;
 }
 
 TEST_F(LinuxServer, UnsupportedSchemeIsNotSent) {

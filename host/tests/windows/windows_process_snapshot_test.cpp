@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -217,6 +218,10 @@ TEST(WindowsSystemSnapshot, ListsThisProcessWithItsLowerCasedFullPath) {
     const std::string own_path =
         quorel::text::to_lower_full(quorel::text::utf16_to_utf8(own_executable_path()));
     ASSERT_GT(own_path.size(), 3u);
+    // The test script also runs this binary from a folder deeper than 260 units.
+    if (const char* min_units = std::getenv("QUOREL_TEST_MIN_PATH_UNITS")) {
+        EXPECT_GE(own_executable_path().size(), std::stoul(min_units));
+    }
     EXPECT_EQ(own_path.substr(1, 2), ":\\") << own_path;  // a full path with a drive
     const auto own = std::find_if(snapshot.begin(), snapshot.end(),
                                   [&](const ProcessInfo& p) { return p.pid == own_pid; });
