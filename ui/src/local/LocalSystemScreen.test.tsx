@@ -106,8 +106,8 @@ describe("local screens: classification shown", () => {
     expect(titles("system-row")).toEqual(["c:\\windows\\system32\\svchost.exe", "", "/usr/lib/tool12/helper"]);
     expect(screen.getByText("System Processes (3)")).toBeTruthy();
     expect(screen.getByTestId("flagged-alert").textContent).toBe(flaggedAlertText(flagged.length));
-    const chrome = screen.getAllByTestId("application-row")[0];
-    expect(chrome.textContent).toContain("PID: 600 • 5 processes");
+    const chrome = screen.getAllByTestId("application-row").find((row) => row.textContent?.startsWith("Google Chrome"));
+    expect(chrome?.textContent).toContain("PID: 600 • 5 processes");
     expect(screen.queryByText("Run AI Scan") !== null).toBe(kind === "ai");
   });
 
