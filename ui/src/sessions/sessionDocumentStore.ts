@@ -17,7 +17,14 @@ export function sessionDocumentPath(sessionId: string): string {
   return `${SESSIONS_COLLECTION}/${sessionId}`;
 }
 
+// Typed IDs and route segments reach here as they are; one with a "/" would name a document
+// somewhere below the collection instead, so it names no session at all.
+function namesSession(sessionId: string): boolean {
+  return sessionId !== "" && !sessionId.includes("/");
+}
+
 function sessionRef(sessionId: string) {
+  if (!namesSession(sessionId)) throw new Error("Session not found");
   return doc(db, SESSIONS_COLLECTION, sessionId);
 }
 
@@ -32,6 +39,7 @@ export async function setWholeSession(sessionId: string, fields: SessionFields):
 }
 
 export async function readSession(sessionId: string): Promise<SessionFields | null> {
+  if (!namesSession(sessionId)) return null;
   const snapshot = await getDoc(sessionRef(sessionId));
   return snapshot.exists() ? (snapshot.data() as SessionFields) : null;
 }
@@ -47,6 +55,13 @@ export function watchSession(
   onData: (data: SessionFields | null) => void,
   onError: (error: unknown) => void,
 ): () => void {
+  if (!namesSession(sessionId)) {
+    let listening = true;
+    queueMicrotask(() => listening && onData(null));
+    return () => {
+      listening = false;
+    };
+  }
   return onSnapshot(
     sessionRef(sessionId),
     (snapshot) => onData(snapshot.exists() ? (snapshot.data() as SessionFields) : null),
