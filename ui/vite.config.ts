@@ -16,5 +16,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // Component tests render whole screens (and hash with bcrypt); on a busy two-core machine the
+    // default 5 s limit turns slowness into failures.
+    testTimeout: 30_000,
   },
 });
