@@ -3,7 +3,8 @@
 
 Prints "PORT <http port> CLOSED <a port nobody listens on> TLS <https port>" on its first line,
 then serves until killed. A path with a segment "status-NNN" is answered with status NNN and a
-JSON error body naming it; every other request is echoed back as JSON with status 200. The HTTPS
+JSON error body naming it; "break-off" gets a status line and part of the announced body; every
+other request is echoed back as JSON with status 200. The HTTPS
 port presents a self-signed certificate for localhost that no authority vouches for.
 """
 import json
@@ -28,6 +29,17 @@ class Handler(BaseHTTPRequestHandler):
     def answer(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
+        if re.search(r"/break-off(?:[/?]|$)", self.path):
+            # Announces a longer body than it sends, then hangs up.
+            self.send_response(502)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b'{"partial')
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         match = re.search(r"/status-(\d{3})(?:[/?]|$)", self.path)
         if match:
             status = int(match.group(1))

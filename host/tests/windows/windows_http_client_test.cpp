@@ -82,6 +82,15 @@ TEST_F(LinuxServer, AnyStatusIsAResponseWithItsBody) {
     }
 }
 
+TEST_F(LinuxServer, BodyBrokenOffAfterTheStatusLineIsUnreadable) {
+    const auto outcome = send(net::json_request("POST", base + "/break-off", "{}", std::nullopt));
+    const auto* response = std::get_if<net::Response>(&outcome);
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->status, 502);
+    EXPECT_FALSE(response->body_readable());
+    EXPECT_EQ(net::body_text(*response), "");
+}
+
 TEST_F(LinuxServer, NothingListeningIsNotSent) {
     const auto outcome = send(net::json_request("POST", closed_base + "/x", "{}", std::nullopt));
     const auto* not_sent = std::get_if<net::NotSent>(&outcome);

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,24 @@ public:
 private:
     HINTERNET h_;
 };
+
+// The Content-Length the server announced, if any.
+std::optional<std::uint64_t> content_length(HINTERNET request) {
+    wchar_t text[32];
+    DWORD size = sizeof text;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                             text, &size, WINHTTP_NO_HEADER_INDEX)) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const std::size_t length = size / sizeof(wchar_t);
+    if (length == 0) return std::nullopt;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - L'0');
+    }
+    return value;
+}
 
 struct Target {
     std::wstring host;
@@ -149,6 +169,15 @@ public:
             }
             if (read == 0) break;
             response.body.append(chunk.data(), read);
+        }
+        // WinHTTP reports a connection closed mid-body as a normal end; the announced length tells.
+        const auto announced = content_length(req.get());
+        if (!response.body_error && announced && response.body.size() < *announced &&
+            request.method != "HEAD" && status != 204 && status != 304) {
+            response.body_error = "Transferred a partial file (" +
+                                  std::to_string(response.body.size()) + " of " +
+                                  std::to_string(*announced) + " bytes)";
+            response.body.clear();
         }
         return response;
     }
