@@ -1,4 +1,5 @@
-// The live monitor in two real app windows against the local cloud: the candidate's window reports
+// The live monitor in two real app windows against the local cloud, reached by creating, joining
+// and starting a session through the screens: the candidate's window reports
 // this machine's processes, the interviewer's window flags real processes started from folders
 // named after cheating tools (copies of /bin/sleep), records them once per process, follows custom
 // entries, judges a silent candidate disconnected, and the session's hour ends in expiry.
@@ -13,6 +14,7 @@ import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
   buttonCount,
+  go,
   newSessionId,
   openMonitor,
   openParty,
@@ -70,14 +72,37 @@ describe("live monitor", () => {
   let candidate: Party;
   let sessionId: string;
 
+  let consoleBeforeStart = 0;
+
+  // The real road to a running session: create, join, start.
   before(async () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Iris Interviewer" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("livecand") });
     [interviewer, candidate] = await Promise.all([openWindow("interviewer"), openWindow("candidate")]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
-    sessionId = newSessionId();
-    await cloud.seedSession(sessionId, activeSession(owner, cand));
-    await Promise.all([openMonitor(interviewer, sessionId), openMonitor(candidate, sessionId)]);
+    const password = "live-monitor";
+    const fill = (party: Party, placeholder: string, value: string) =>
+      party.page.getByPlaceholder(placeholder, { exact: true }).fill(value, { force: true });
+
+    await go(interviewer.page, "/create-session");
+    await waitFor(interviewer.page, "the create form", `return document.body.innerText.includes("Session Configuration");`);
+    await fill(interviewer, "candidate@example.com", cand.email);
+    await fill(interviewer, "Enter a secure password", password);
+    await press(interviewer.page, "Create Session");
+    await waitFor(interviewer.page, "the waiting room", `return /^\\/session-waiting\\/[A-Za-z0-9]{12}$/.test(location.pathname);`);
+    sessionId = new URL(interviewer.page.url()).pathname.split("/").at(-1)!;
+
+    await go(candidate.page, "/join-session");
+    await waitFor(candidate.page, "the join form", `return !!document.querySelector('input[placeholder="Enter session password"]');`);
+    await fill(candidate, "Enter session ID", sessionId);
+    await fill(candidate, "Enter session password", password);
+    await press(candidate.page, "Join Session");
+    await waitFor(candidate.page, "the candidate's monitor", `return location.pathname === arg;`, `/monitor/${sessionId}`);
+
+    await waitFor(interviewer.page, "the joined candidate", `return document.body.innerText.includes("Candidate Connected!");`);
+    consoleBeforeStart = candidate.console.length;
+    await press(interviewer.page, "Start Monitoring Now");
+    await waitFor(interviewer.page, "the interviewer's monitor", `return location.pathname === arg;`, `/monitor/${sessionId}`);
   });
 
   test("the candidate beats and reports through the host; the interviewer sees the processes", async () => {
@@ -94,7 +119,10 @@ describe("live monitor", () => {
     assert.equal(await testIdText(interviewer.page, "figure-suspicious"), "0");
     assert.ok(candidate.console.includes(`💓 Heartbeat active ${sessionId}`));
     assert.ok(candidate.console.includes("✅ Initial heartbeat written"));
-    assert.ok(candidate.console.some((l) => new RegExp(`^Updated \\d+ processes for session ${sessionId}$`).test(l)));
+    const reports = (lines: string[]) => lines.filter((l) => new RegExp(`^Updated \\d+ processes for session ${sessionId}$`).test(l));
+    // The reporter waits for the start; the host then writes candidateLastSeen with each report.
+    assert.deepEqual(reports(candidate.console.slice(0, consoleBeforeStart)), []);
+    assert.ok(reports(candidate.console).length > 0);
     assert.equal(interviewer.console.filter((l) => l.startsWith("Updated ")).length, 0, "the interviewer's machine never reports");
   });
 
