@@ -32,7 +32,7 @@ function freePort(): Promise<number> {
   });
 }
 
-async function waitFor(check: () => Promise<boolean>, what: string, tries = 240): Promise<void> {
+async function waitFor(check: () => Promise<boolean>, what: string, tries = 360): Promise<void> {
   for (let i = 0; i < tries; i++) {
     if (await check().catch(() => false)) return;
     await new Promise((r) => setTimeout(r, 500));
@@ -139,9 +139,14 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
 
   after(async () => {
     if (emulators?.pid && emulators.exitCode === null) {
-      const exited = new Promise((done) => emulators!.once("exit", done));
+      const exited = new Promise<boolean>((done) => emulators!.once("exit", () => done(true)));
       process.kill(-emulators.pid, "SIGTERM");
-      await exited;
+      // A clean shutdown can stall on a busy worker; the whole group goes after a grace period.
+      const clean = await Promise.race([exited, new Promise<boolean>((done) => setTimeout(() => done(false), 20_000))]);
+      if (!clean) {
+        process.kill(-emulators.pid, "SIGKILL");
+        await exited;
+      }
     }
     await Promise.all(running.map((r) => r.close()));
     if (work) rmSync(work, { recursive: true, force: true });
