@@ -197,6 +197,15 @@ describe("bridge", () => {
       { command: "join_video_session_and_start_monitoring", args: { sessionId: "x", userId: "y", videoUrl: "z" }, mentions: ["join_video_session_and_start_monitoring"] },
       { command: "List_Processes", args: {}, mentions: ["List_Processes"] },
       { command: "list_processes", args: [1, 2], mentions: ["list_processes"] },
+      // Argument binding fails before the command runs (nothing is sent anywhere).
+      { command: "join_session_and_start_monitoring", args: { sessionId: "Ab3dE6gH9jK1" }, mentions: ["join_session_and_start_monitoring", "userId"] },
+      {
+        command: "update_candidate_processes",
+        args: { sessionId: "Ab3dE6gH9jK1", processes: [{ pid: 42, name: "/usr/bin/x" }] },
+        mentions: ["update_candidate_processes", "processes", "pid"],
+      },
+      { command: "analyze_processes_with_ai", args: { processes: [{ pid: "1" }] }, mentions: ["analyze_processes_with_ai", "processes", "name"] },
+      { command: "send_invite_email", args: { payload: "not a record" }, mentions: ["send_invite_email", "payload"] },
     ];
     for (const c of cases) {
       const answer = await hostInvoke(c.command, c.args);
@@ -223,6 +232,29 @@ describe("bridge", () => {
     assert.ok(String(answers[1][1]).includes("nope_one"));
     assert.deepEqual(answers[2], ["ok", true]);
     assert.ok(String(answers[3][1]).includes("nope_two"));
+  });
+
+  test("background commands run on the host's workers and answer back in the page", async () => {
+    // Two reports at once, each one request to the Firestore address; with or without a local
+    // cloud each settles with a text (its success text, or why the write failed).
+    const answers = await app.page.evaluate(() =>
+      Promise.all(
+        [
+          ["update_candidate_processes", { sessionId: "hostWindowNoSuchSession", processes: [] }],
+          ["update_candidate_processes", { sessionId: "hostWindowNoSuchSession", processes: [{ pid: "1", name: "" }] }],
+          ["list_processes", {}],
+        ].map(([command, args]) =>
+          (window as any).__QUOREL_HOST__.invoke(command, args).then(
+            (value: unknown) => ({ ok: true, kind: Array.isArray(value) ? "array" : typeof value }),
+            (error: unknown) => ({ ok: false, kind: typeof error }),
+          ),
+        ),
+      ),
+    );
+    assert.equal(answers.length, 3);
+    assert.equal(answers[0].kind, "string");
+    assert.equal(answers[1].kind, "string");
+    assert.deepEqual(answers[2], { ok: true, kind: "array" });
   });
 
   test("the entry point is frozen and offered to the main frame only", async () => {
