@@ -3,7 +3,7 @@
 
 import assert from "node:assert/strict";
 import { execFile, spawn, type ChildProcess } from "node:child_process";
-import { chmod, copyFile, mkdir, mkdtemp, readFile, realpath, rm } from "node:fs/promises";
+import { chmod, copyFile, mkdir, mkdtemp, readFile, realpath, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
@@ -274,6 +274,41 @@ describe("bridge", () => {
       return { same: w.__QUOREL_HOST__ === before, frozen: Object.isFrozen(before), invoke: typeof before.invoke, inFrame };
     });
     assert.deepEqual(result, { same: true, frozen: true, invoke: "function", inFrame: "undefined" });
+  });
+});
+
+describe("start-up", () => {
+  // A renderer that cannot start stands in for a missing or broken web view.
+  const broken = "--renderer-cmd-prefix=/bin/false";
+
+  async function startAndWait(cwd: string, env: Record<string, string>) {
+    const { QTWEBENGINE_CHROMIUM_FLAGS: _ignored, ...inherited } = process.env;
+    const child = spawn(APP_BINARY, ["--profile", path.join(work, `broken-${Date.now()}`)], {
+      cwd,
+      env: { ...inherited, QT_QPA_PLATFORM: "offscreen", QTWEBENGINE_DISABLE_SANDBOX: "1", ...env },
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let stderr = "";
+    child.stderr?.on("data", (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill("SIGKILL"), 120_000); // a window that did open
+    const code = await new Promise<number | null>((resolve) => child.on("exit", (c) => resolve(c)));
+    clearTimeout(timer);
+    return { code, stderr };
+  }
+
+  test("a web view that cannot start ends the process with a message naming the failure", async () => {
+    const withEnvFile = path.join(work, "with-env-file");
+    await mkdir(path.join(withEnvFile, "host"), { recursive: true });
+    await writeFile(path.join(withEnvFile, "host/.env"), `# the host folder's environment file\nQTWEBENGINE_CHROMIUM_FLAGS=${broken}\n`);
+    const cases: { label: string; cwd: string; env: Record<string, string> }[] = [
+      { label: "switch from the environment", cwd: REPO_ROOT, env: { QTWEBENGINE_CHROMIUM_FLAGS: broken } },
+      { label: "switch from host/.env, loaded before the web view starts", cwd: withEnvFile, env: {} },
+    ];
+    for (const c of cases) {
+      const { code, stderr } = await startAndWait(c.cwd, c.env);
+      assert.equal(code, 1, c.label);
+      assert.match(stderr, /Quorel: the web view could not start: its render process/, c.label);
+    }
   });
 });
 
