@@ -1,0 +1,27 @@
+// The dashboard's reads and deletes on the session collection: one-time queries, no listeners.
+import { collection, deleteDoc, doc, getDocs, limit, query, where } from "firebase/firestore";
+import { db } from "../shell/cloud";
+import { SESSIONS_COLLECTION, SessionStatus } from "../sessions/sessionDocument";
+import type { SessionRow } from "./sessionRows";
+
+export interface SessionListStore {
+  /** The user's sessions, at most 10, in the service's order (ascending document ID). */
+  listUserSessions(uid: string): Promise<SessionRow[]>;
+  /** All of the user's sessions whose status is "expired". */
+  listExpiredSessions(uid: string): Promise<SessionRow[]>;
+  deleteSession(id: string): Promise<void>;
+}
+
+const sessions = () => collection(db, SESSIONS_COLLECTION);
+
+async function rowsOf(q: ReturnType<typeof query>): Promise<SessionRow[]> {
+  const snapshot = await getDocs(q);
+  return snapshot.docs.map((d) => ({ ...(d.data() as object), id: d.id }));
+}
+
+export const firestoreSessionList: SessionListStore = {
+  listUserSessions: (uid) => rowsOf(query(sessions(), where("userId", "==", uid), limit(10))),
+  listExpiredSessions: (uid) =>
+    rowsOf(query(sessions(), where("userId", "==", uid), where("status", "==", SessionStatus.Expired))),
+  deleteSession: (id) => deleteDoc(doc(db, SESSIONS_COLLECTION, id)),
+};
