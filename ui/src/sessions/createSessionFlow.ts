@@ -26,6 +26,8 @@ export interface PrepareContext {
   form: CreateSessionForm;
   /** The name to store; worked out afresh at each use, as the default name carries today's date. */
   sessionName(): string;
+  /** For a step that fails and tells the user itself. */
+  notify: Notify;
 }
 
 /**
@@ -94,7 +96,7 @@ export async function createSession<Prepared>(
       const passwordHash = await effects.hashPassword(form.password);
       if (variant.prepare) {
         const sessionName = () => sessionNameOrDefault(form.name, variant.kind, effects.now());
-        const result = await variant.prepare({ sessionId, form, sessionName });
+        const result = await variant.prepare({ sessionId, form, sessionName, notify: effects.notify });
         if (result === null) return "failed";
         prepared = result;
       }

@@ -3,7 +3,7 @@
 import { auth } from "../shell/cloud";
 import { invoke, type InvokeArgs } from "../shell/invoke";
 
-async function currentIdToken(): Promise<string | undefined> {
+export async function currentIdToken(): Promise<string | undefined> {
   try {
     return (await auth.currentUser?.getIdToken()) || undefined;
   } catch (error) {
