@@ -103,6 +103,7 @@ AppWindow::~AppWindow() {
 
 void AppWindow::show_and_load() {
     view_->show();
+    view_->activateWindow();
     view_->load(start_url());
 }
 
