@@ -6,6 +6,7 @@ import { parseDocumentName } from "./names.js";
 import { type Query, inScope, matches, parseQuery, runQuery } from "./query.js";
 import type { Change, Store, StoredDocument } from "./store.js";
 import { formatMicros } from "./time.js";
+import type { Gate } from "./rules/gate.js";
 
 export type Send = (message: object) => void;
 
@@ -36,6 +37,7 @@ export class ListenSession {
   constructor(
     private readonly store: Store,
     private readonly send: Send,
+    private readonly gate?: Gate,
   ) {
     this.unsubscribe = store.subscribe((time, changes) => this.onCommit(time, changes));
   }
@@ -56,6 +58,7 @@ export class ListenSession {
     let parsed: Pick<Target, "documents" | "query">;
     try {
       parsed = parseTarget(raw);
+      this.vet(parsed);
     } catch (e) {
       const err = e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", String(e));
       this.send({ targetChange: { targetChangeType: "REMOVE", targetIds: [id], cause: { code: err.code, message: err.message } } });
@@ -76,6 +79,19 @@ export class ListenSession {
     const stamp = { resumeToken: tokenFor(readTime), readTime: formatMicros(readTime) };
     this.send({ targetChange: { targetChangeType: "CURRENT", targetIds: [id], ...stamp } });
     this.send({ targetChange: stamp });
+  }
+
+  /**
+   * Refuses a target the caller may not read, judged on what it holds when it is added. (Our rules
+   * do not look into the documents a read returns, so later changes need no second look.)
+   */
+  private vet(target: Pick<Target, "documents" | "query">): void {
+    if (!this.gate) return;
+    if (target.query) {
+      this.gate.list(target.query.parent + "/" + target.query.collectionId, runQuery(this.store, target.query));
+      return;
+    }
+    for (const name of target.documents ?? []) this.gate.get(name, this.store.get(name));
   }
 
   private removeTarget(id: number): void {

@@ -9,6 +9,7 @@ import type { Store } from "./store.js";
 import { formatMicros } from "./time.js";
 import { InvalidArgument, type Value, getField, normalizeFields, parseFieldPath } from "./values.js";
 import { type Write, parseWrite } from "./writes.js";
+import type { Gate } from "./rules/gate.js";
 
 export interface RestReply {
   status: number;
@@ -44,15 +45,20 @@ export class RestApi {
   constructor(private readonly store: Store) {}
 
   /** Answers a request, or returns null when the path is not a REST path. */
-  handle(method: string, url: URL, body: string): RestReply | null {
+  /** `gate` applies the access rules; none for the administrator or when no rules are loaded. */
+  handle(method: string, url: URL, body: string, gate?: Gate): RestReply | null {
     const reset = RESET.exec(url.pathname);
     if (reset && method === "DELETE") {
+      if (gate) {
+        const err = new RpcError("PERMISSION_DENIED", "Only the administrator may reset the database.");
+        return { status: err.httpStatus, body: err.toRestBody() };
+      }
       this.store.clear(decodeURIComponent(reset[1]));
       return ok({});
     }
     if (!url.pathname.startsWith("/v1/")) return null;
     try {
-      return this.route(method, url, body);
+      return this.route(method, url, body, gate);
     } catch (e) {
       const err =
         e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", e instanceof InvalidArgument ? e.message : String(e));
@@ -60,17 +66,18 @@ export class RestApi {
     }
   }
 
-  private route(method: string, url: URL, body: string): RestReply {
+  private route(method: string, url: URL, body: string, gate?: Gate): RestReply {
     const path = url.pathname.slice(4).split("/").map(decodeURIComponent).join("/");
     const colon = /:(\w+)$/.exec(path);
-    if (colon && method === "POST") return this.rpc(path.slice(0, -colon[0].length), colon[1], parseJson(body));
+    if (colon && method === "POST") return this.rpc(path.slice(0, -colon[0].length), colon[1], parseJson(body), gate);
     const split = splitRoot(path);
     if (!split) throw new RpcError("NOT_FOUND", `Unknown path: ${url.pathname}`);
-    if (split.rest.length % 2 === 1 && method === "GET") return this.list(path, url.searchParams);
+    if (split.rest.length % 2 === 1 && method === "GET") return this.list(path, url.searchParams, gate);
     const name = parseDocumentName(path).root + "/" + split.rest.join("/");
     switch (method) {
       case "GET": {
         const doc = this.store.get(name);
+        gate?.get(name, doc);
         if (!doc) throw new RpcError("NOT_FOUND", `Document "${name}" not found.`);
         return ok(documentJson(doc));
       }
@@ -86,32 +93,33 @@ export class RestApi {
           transforms: [],
           precondition: precondition(url.searchParams),
         };
-        this.store.commit([write]);
+        this.store.commit([write], gate && ((n, b, a) => gate.write(n, b, a)));
         return ok(documentJson(this.store.get(name)!));
       }
       case "DELETE":
-        this.store.commit([{ name, transforms: [], precondition: precondition(url.searchParams) }]);
+        this.store.commit([{ name, transforms: [], precondition: precondition(url.searchParams) }], gate && ((n, b, a) => gate.write(n, b, a)));
         return ok({});
       default:
         throw new RpcError("UNIMPLEMENTED", `Method ${method} is not supported here`);
     }
   }
 
-  private list(collection: string, q: URLSearchParams): RestReply {
+  private list(collection: string, q: URLSearchParams, gate?: Gate): RestReply {
     const prefix = collection + "/";
     const docs = [...this.store.scan(prefix)].filter((d) => !d.name.slice(prefix.length).includes("/"));
     docs.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    gate?.list(collection, docs);
     const size = Number(q.get("pageSize") ?? 0);
     return ok({ documents: (size > 0 ? docs.slice(0, size) : docs).map(documentJson) });
   }
 
-  private rpc(resource: string, verb: string, payload: Record<string, unknown>): RestReply {
+  private rpc(resource: string, verb: string, payload: Record<string, unknown>, gate?: Gate): RestReply {
     const split = splitRoot(resource);
     if (!split) throw new RpcError("NOT_FOUND", `Unknown resource: ${resource}`);
     switch (verb) {
       case "commit": {
         const writes = Array.isArray(payload.writes) ? payload.writes.map(parseWrite) : [];
-        const r = this.store.commit(writes);
+        const r = this.store.commit(writes, gate && ((n, b, a) => gate.write(n, b, a)));
         return ok({
           writeResults: r.writeResults.map((w) => ({ updateTime: formatMicros(w.updateTime), transformResults: w.transformResults })),
           commitTime: formatMicros(r.commitTime),
@@ -129,6 +137,7 @@ export class RestApi {
           names.map((n) => {
             parseDocumentName(n);
             const doc = this.store.get(n as string);
+            gate?.get(n as string, doc);
             return doc ? { found: documentJson(doc), readTime } : { missing: n, readTime };
           }),
         );
@@ -137,12 +146,15 @@ export class RestApi {
         const query = parseQuery(resource, payload.structuredQuery);
         const readTime = formatMicros(this.store.clock.tick());
         const docs = runQuery(this.store, query);
+        gate?.list(query.parent + "/" + query.collectionId, docs);
         if (docs.length === 0) return ok([{ readTime }]);
         return ok(docs.map((d) => ({ document: documentJson(d), readTime })));
       }
       case "runAggregationQuery": {
         const agg = (payload.structuredAggregationQuery ?? {}) as { structuredQuery?: unknown; aggregations?: unknown[] };
-        const docs = runQuery(this.store, parseQuery(resource, agg.structuredQuery));
+        const aggregated = parseQuery(resource, agg.structuredQuery);
+        const docs = runQuery(this.store, aggregated);
+        gate?.list(aggregated.parent + "/" + aggregated.collectionId, docs);
         const readTime = formatMicros(this.store.clock.tick());
         const fields: Record<string, unknown> = {};
         for (const raw of agg.aggregations ?? []) {

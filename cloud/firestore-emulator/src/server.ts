@@ -6,6 +6,8 @@ import { RestApi } from "./rest.js";
 import type { Store } from "./store.js";
 import { WebChannelServer } from "./webchannel.js";
 import { WriteSession } from "./writeStream.js";
+import type { Policy } from "./rules/policy.js";
+import { Gate } from "./rules/gate.js";
 
 export interface Emulator {
   server: Server;
@@ -45,10 +47,12 @@ function readBody(req: IncomingMessage): Promise<string> {
   });
 }
 
-export function createEmulator(store: Store): Emulator {
-  const channels = new WebChannelServer((stream, _context, send) => {
-    if (stream === "Listen") return new ListenSession(store, send);
-    if (stream === "Write") return new WriteSession(store, send);
+/** With a policy every request is judged by the access rules under its caller's credential. */
+export function createEmulator(store: Store, policy?: Policy): Emulator {
+  const channels = new WebChannelServer((stream, context, send) => {
+    const gate = Gate.for(policy, context.headers.authorization);
+    if (stream === "Listen") return new ListenSession(store, send, gate);
+    if (stream === "Write") return new WriteSession(store, send, gate);
     return null;
   });
   const rest = new RestApi(store);
@@ -74,7 +78,7 @@ export function createEmulator(store: Store): Emulator {
     }
     try {
       if (channels.handle(req, res, url, body)) return;
-      const reply = rest.handle(req.method ?? "GET", url, body);
+      const reply = rest.handle(req.method ?? "GET", url, body, Gate.for(policy, req.headers.authorization));
       if (reply) {
         res.writeHead(reply.status, { "Content-Type": "application/json; charset=utf-8" });
         res.end(JSON.stringify(reply.body));

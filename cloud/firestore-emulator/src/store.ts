@@ -30,6 +30,9 @@ export interface CommitResult {
   changes: Change[];
 }
 
+/** Vets one write, seen as the fields before and after it; throws to refuse the commit. */
+export type WriteCheck = (name: string, before: Fields | null, after: Fields | null) => void;
+
 export type CommitListener = (commitTime: number, changes: Change[]) => void;
 
 function microsOf(text: string): number {
@@ -64,7 +67,7 @@ export class Store {
     return () => this.listeners.delete(listener);
   }
 
-  commit(writes: Write[]): CommitResult {
+  commit(writes: Write[], check?: WriteCheck): CommitResult {
     const commitTime = this.clock.tick();
     const serverTime = formatMicros(commitTime);
     // Apply to a scratch view first so a failed precondition leaves the store untouched.
@@ -84,6 +87,7 @@ export class Store {
         throw new RpcError("FAILED_PRECONDITION", `The document ${w.name} was changed since ${p.updateTime}`);
       }
       const { after, transformResults } = applyWrite(w, before?.fields ?? null, serverTime);
+      check?.(w.name, before?.fields ?? null, after);
       if (after === null) {
         pending.set(w.name, null);
         writeResults.push({ updateTime: commitTime, transformResults });

@@ -6,6 +6,7 @@ import type { Send } from "./listen.js";
 import type { Store } from "./store.js";
 import { formatMicros } from "./time.js";
 import { parseWrite } from "./writes.js";
+import type { Gate } from "./rules/gate.js";
 
 let streams = 0;
 
@@ -16,6 +17,7 @@ export class WriteSession {
   constructor(
     private readonly store: Store,
     private readonly send: Send,
+    private readonly gate?: Gate,
   ) {}
 
   handle(message: unknown): void {
@@ -27,7 +29,7 @@ export class WriteSession {
     }
     const raw = Array.isArray(m.writes) ? m.writes : [];
     try {
-      const result = this.store.commit(raw.map(parseWrite));
+      const result = this.store.commit(raw.map(parseWrite), this.gate && ((n, b, a) => this.gate!.write(n, b, a)));
       this.send({
         streamToken: tokenFor(result.commitTime),
         writeResults: result.writeResults.map((r) => ({
