@@ -1,6 +1,383 @@
-// Placeholder: filled in by this screen's own work.
+// The video session monitor, shared by both parties: the Daily call beside the candidate's
+// processes. The session logic is the live monitor's with the video option set.
+import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useNavigate } from "react-router";
+import {
+  Activity,
+  AlertTriangle,
+  Clock,
+  Loader2,
+  Maximize2,
+  Minimize2,
+  Search,
+  Settings,
+  Shield,
+  Video,
+  VideoOff,
+  X,
+} from "lucide-react";
+import { Background } from "../shell/Background";
+import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
+import type { ApplicationGroup, FlaggedGroup } from "../sessions/catalogue";
+import { formatHms } from "../sessions/lifetime";
+import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
+import { useLiveSession, type LiveSessionHandle } from "../sessions/useLiveSession";
+import { VideoCall, type CallFrameFactory } from "./VideoCall";
+import { videoMonitorView } from "./videoMonitorView";
 
-export default function VideoSessionMonitorScreen(_props: SessionScreenProps) {
-  return <div data-screen="VideoSessionMonitorScreen" />;
+export interface VideoSessionMonitorScreenProps extends SessionScreenProps {
+  /** Tests replace Daily's call frame. */
+  createCallFrame?: CallFrameFactory;
+}
+
+export default function VideoSessionMonitorScreen({ user, sessionId, createCallFrame }: VideoSessionMonitorScreenProps) {
+  const navigate = useNavigate();
+  const live = useLiveSession(sessionId, user, VIDEO_MONITOR_OPTIONS);
+  const { state } = live;
+  const [expanded, setExpanded] = useState(false);
+  const [panelOpen, setPanelOpen] = useState(false);
+  const [search, setSearch] = useState("");
+  const back = () => navigate("/dashboard");
+
+  if (state.error !== "") return <SessionErrorPage error={state.error} onBack={back} />;
+  if (!state.session) {
+    return (
+      <Background>
+        <div className="flex min-h-screen flex-col items-center justify-center gap-3" data-testid="loading-session">
+          <Loader2 className="h-10 w-10 animate-spin text-purple-300" />
+          <p className="text-purple-200">Loading session...</p>
+        </div>
+      </Background>
+    );
+  }
+
+  const session = state.session;
+  const view = videoMonitorView(state, search);
+  const { classification } = view;
+  const isOwner = state.roles.isOwner;
+  const stored = session.customSuspiciousApps ?? [];
+  const videoUrl = typeof session.videoUrl === "string" ? session.videoUrl : "";
+
+  return (
+    <Background>
+      <div className="mx-auto max-w-7xl space-y-4 px-4 py-6" data-screen="VideoSessionMonitorScreen">
+        <header className="flex flex-wrap items-center justify-between gap-4">
+          <div className="flex items-center gap-3">
+            <Video className="h-8 w-8 text-purple-300" />
+            <div>
+              <h1 className="text-2xl font-bold">Video Interview Session</h1>
+              <p className="text-sm text-purple-200/80">
+                <span data-testid="session-name">{session.name}</span> • Session ID:{" "}
+                <code className="rounded bg-black/30 px-2 py-0.5 font-mono" data-testid="session-id">
+                  {sessionId}
+                </code>
+              </p>
+            </div>
+          </div>
+          <div className="flex flex-wrap items-center gap-2">
+            <span className="flex items-center gap-1 font-mono text-lg" data-testid="remaining">
+              <Clock className="h-5 w-5 text-purple-300" />
+              {formatHms(state.remaining)}
+            </span>
+            <Button variant="outline" onClick={() => setExpanded((value) => !value)}>
+              {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
+              {expanded ? "Minimize Video" : "Expand Video"}
+            </Button>
+            <Button variant="destructive" onClick={live.expire} disabled={state.expiring}>
+              {state.expiring ? "Expiring..." : "End Session"}
+            </Button>
+            {isOwner && (
+              <Button variant="outline" onClick={() => setPanelOpen((open) => !open)}>
+                <Settings className="h-4 w-4" />
+                Custom Apps
+              </Button>
+            )}
+            <Button variant="outline" onClick={back}>
+              Back to Dashboard
+            </Button>
+          </div>
+        </header>
+
+        {isOwner && panelOpen && <CustomAppsPanel live={live} onClose={() => setPanelOpen(false)} />}
+
+        <div className="grid gap-4 lg:grid-cols-3">
+          <Card className={expanded ? "lg:col-span-3" : "lg:col-span-2"} data-testid="video-area">
+            <CardHeader>
+              <CardTitle className="flex items-center gap-2 text-lg">
+                <Video className="h-5 w-5" />
+                Video Interview
+                <span className="ml-2 flex items-center gap-1 text-sm text-red-300">
+                  <span className="h-2 w-2 animate-pulse rounded-full bg-red-500" />
+                  Live
+                </span>
+              </CardTitle>
+            </CardHeader>
+            <CardContent>
+              <div className="relative aspect-video w-full">
+                <div className="absolute inset-0">
+                  {videoUrl !== "" ? (
+                    <VideoCall roomUrl={videoUrl} createCallFrame={createCallFrame} />
+                  ) : (
+                    <div className="flex h-full flex-col items-center justify-center gap-2 rounded-[12px] bg-black/60 text-center">
+                      <VideoOff className="h-10 w-10 text-purple-300" />
+                      <p>No video URL found in session</p>
+                      <p className="text-sm text-purple-200/70">Waiting for video connection...</p>
+                    </div>
+                  )}
+                </div>
+              </div>
+            </CardContent>
+          </Card>
+
+          {!expanded && (
+            <aside className="space-y-4" data-testid="side-column">
+              {view.lifetimeWarning && <Banner testId="lifetime-warning" text={view.lifetimeWarning} tone="warning" />}
+              {view.historyAlert && <Banner testId="history-alert" text={view.historyAlert} tone="danger" />}
+              {state.loading ? (
+                <div className="flex flex-col items-center gap-3 py-10" data-testid="loading">
+                  <Loader2 className="h-8 w-8 animate-spin text-purple-300" />
+                  <p className="text-purple-200">Loading...</p>
+                </div>
+              ) : (
+                <>
+                  <div className="grid grid-cols-2 gap-2">
+                    <Figure label="Processes" value={classification.total} testId="figure-processes" />
+                    <Figure label="Suspicious" value={view.suspiciousFigure} testId="figure-suspicious" />
+                  </div>
+                  <div className="relative">
+                    <Search className="absolute left-3 top-3 h-4 w-4 text-purple-300" />
+                    <Input
+                      className="pl-9"
+                      placeholder="Search processes..."
+                      value={search}
+                      onChange={(e) => setSearch(e.target.value)}
+                    />
+                  </div>
+                  {stored.length > 0 && (
+                    <div className="rounded-lg border border-purple-400/20 bg-white/5 p-3" data-testid="stored-custom-apps">
+                      <p className="mb-2 text-sm font-medium">Custom Suspicious Apps:</p>
+                      <div className="flex flex-wrap gap-2">
+                        {stored.map((app) => (
+                          <Badge key={app} variant="outline">
+                            {app}
+                          </Badge>
+                        ))}
+                      </div>
+                    </div>
+                  )}
+                  {classification.flagged.length > 0 && (
+                    <Card className="border-red-500/50" data-testid="suspicious-card">
+                      <CardHeader>
+                        <CardTitle className="flex items-center gap-2 text-base text-red-300">
+                          <Shield className="h-4 w-4" />
+                          Suspicious Processes
+                        </CardTitle>
+                      </CardHeader>
+                      <CardContent className="max-h-48 space-y-2 overflow-y-auto">
+                        {classification.flaggedGroups.map((group) => (
+                          <GroupRow key={group.cleanName} group={group} badge="ALERT" tone="danger" />
+                        ))}
+                      </CardContent>
+                    </Card>
+                  )}
+                  <Card data-testid="applications-card">
+                    <CardHeader>
+                      <CardTitle className="flex items-center gap-2 text-base">
+                        <Activity className="h-4 w-4" />
+                        Applications ({classification.applicationGroups.length})
+                      </CardTitle>
+                    </CardHeader>
+                    <CardContent className="max-h-64 space-y-2 overflow-y-auto">
+                      {classification.applicationGroups.length === 0 ? (
+                        <EmptyLine text="No applications found" />
+                      ) : (
+                        classification.applicationGroups.map((group) => (
+                          <GroupRow key={group.cleanName} group={group} badge="APP" tone="app" />
+                        ))
+                      )}
+                    </CardContent>
+                  </Card>
+                  <Card data-testid="system-card">
+                    <CardHeader>
+                      <CardTitle className="flex items-center gap-2 text-base">
+                        <Shield className="h-4 w-4" />
+                        System ({classification.systemProcesses.length})
+                      </CardTitle>
+                    </CardHeader>
+                    <CardContent className="max-h-64 space-y-2 overflow-y-auto">
+                      {classification.systemProcesses.length === 0 ? (
+                        <EmptyLine text="No system processes found" />
+                      ) : (
+                        classification.systemProcesses.map((process, index) => (
+                          <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" />
+                        ))
+                      )}
+                    </CardContent>
+                  </Card>
+                </>
+              )}
+            </aside>
+          )}
+        </div>
+
+        <p className="text-center text-sm text-purple-200/70" data-testid="footer">
+          {view.footer}
+        </p>
+      </div>
+    </Background>
+  );
+}
+
+function CustomAppsPanel({ live, onClose }: { live: LiveSessionHandle; onClose: () => void }) {
+  const [entry, setEntry] = useState("");
+  const add = () => {
+    if (live.addCustomApp(entry)) setEntry("");
+  };
+  const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key !== "Enter") return;
+    e.preventDefault();
+    add();
+  };
+  const apps = live.state.customApps;
+  return (
+    <Card data-testid="custom-panel">
+      <CardHeader className="flex-row items-center justify-between space-y-0">
+        <CardTitle className="text-lg">Manage Custom Suspicious Apps</CardTitle>
+        <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose}>
+          <X className="h-4 w-4" />
+        </Button>
+      </CardHeader>
+      <CardContent className="space-y-3">
+        <div className="flex gap-2">
+          <Input
+            placeholder="Enter app name to flag as suspicious (e.g., 'discord', 'slack')"
+            value={entry}
+            onChange={(e) => setEntry(e.target.value)}
+            onKeyDown={onKey}
+          />
+          <Button onClick={add} disabled={entry.trim() === ""}>
+            Add
+          </Button>
+        </div>
+        {apps.length > 0 && (
+          <div>
+            <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>
+            <div className="grid grid-cols-2 gap-2 md:grid-cols-4" data-testid="screen-custom-apps">
+              {apps.map((app) => (
+                <div key={app} className="flex items-center justify-between rounded-md bg-white/5 px-3 py-1 text-sm">
+                  <span>{app}</span>
+                  <button
+                    type="button"
+                    title={`Remove ${app}`}
+                    aria-label={`Remove ${app}`}
+                    className="ml-1 hover:text-red-300"
+                    onClick={() => live.removeCustomApp(app)}
+                  >
+                    <X className="h-3 w-3" />
+                  </button>
+                </div>
+              ))}
+            </div>
+          </div>
+        )}
+        <div className="rounded-lg border border-purple-400/20 bg-white/5 p-3">
+          <p className="mb-2 text-sm font-medium">Default Suspicious Apps:</p>
+          <div className="flex flex-wrap gap-2">
+            <Badge variant="destructive">Cluely</Badge>
+            <Badge variant="destructive">Interview Coder</Badge>
+          </div>
+        </div>
+        <p className="text-xs text-purple-200/70">
+          Apps added here will be flagged as suspicious when detected in the process list. Use partial names for broader
+          matching (e.g., "discord" will match "Discord.app").
+        </p>
+      </CardContent>
+    </Card>
+  );
+}
+
+function Banner({ text, tone, testId }: { text: string; tone: "warning" | "danger"; testId: string }) {
+  const colours = tone === "danger" ? "" : "border-amber-500/50 bg-amber-500/10 text-amber-100";
+  return (
+    <Alert variant={tone === "danger" ? "destructive" : "default"} className={colours} data-testid={testId}>
+      <div className="flex items-start gap-2">
+        <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" />
+        <AlertDescription>{text}</AlertDescription>
+      </div>
+    </Alert>
+  );
+}
+
+function Figure({ label, value, testId }: { label: string; value: number; testId: string }) {
+  return (
+    <Card>
+      <CardContent className="pt-4">
+        <p className="text-xs text-purple-200/80">{label}</p>
+        <p className="text-2xl font-bold" data-testid={testId}>
+          {value}
+        </p>
+      </CardContent>
+    </Card>
+  );
+}
+
+function GroupRow({ group, badge, tone }: { group: FlaggedGroup | ApplicationGroup; badge: string; tone: "danger" | "app" }) {
+  return (
+    <ProcessRow
+      title={group.cleanName}
+      pid={group.pid}
+      badge={badge}
+      tone={tone}
+      extra={
+        group.processCount > 1 ? (
+          <>
+            <span>•</span>
+            <span>{group.processCount} processes</span>
+          </>
+        ) : null
+      }
+    />
+  );
+}
+
+function ProcessRow(props: { title: string; pid: string; badge: string; tone?: "danger" | "app"; extra?: ReactNode }) {
+  const variant = props.tone === "danger" ? "destructive" : props.tone === "app" ? "default" : "secondary";
+  return (
+    <div className="flex items-center justify-between gap-2 rounded-md bg-white/5 px-3 py-2" data-testid="process-row">
+      <div className="min-w-0">
+        <p className="truncate font-medium" data-testid="process-title">
+          {props.title}
+        </p>
+        <p className="flex gap-2 text-xs text-purple-200/70">
+          <span>PID: {props.pid}</span>
+          {props.extra}
+        </p>
+      </div>
+      <Badge variant={variant}>{props.badge}</Badge>
+    </div>
+  );
+}
+
+function EmptyLine({ text }: { text: string }) {
+  return <p className="py-4 text-center text-sm text-purple-200/70">{text}</p>;
+}
+
+function SessionErrorPage({ error, onBack }: { error: string; onBack: () => void }) {
+  return (
+    <Background>
+      <div className="flex min-h-screen items-center justify-center px-4">
+        <Card className="w-full max-w-md" data-testid="session-error">
+          <CardContent className="flex flex-col items-center gap-3 pt-6 text-center">
+            <AlertTriangle className="h-12 w-12 text-red-400" />
+            <h2 className="text-xl font-semibold">Session Error</h2>
+            <p className="text-purple-200" data-testid="session-error-text">
+              {error}
+            </p>
+            <Button onClick={onBack}>Back to Dashboard</Button>
+          </CardContent>
+        </Card>
+      </div>
+    </Background>
+  );
 }
