@@ -47,7 +47,14 @@ export function VideoCall({ roomUrl, createCallFrame = dailyCallFrameFactory }: 
     }
     console.log("VideoCall: Joining Daily room:", roomUrl);
     const pending = requestAnimationFrame(() => {
-      const call = factoryRef.current(container, CALL_FRAME_SETTINGS);
+      let call: CallFrame;
+      try {
+        call = factoryRef.current(container, CALL_FRAME_SETTINGS);
+      } catch (failure) {
+        // A frame Daily refuses to make (unsupported engine, bad URL) leaves the black region.
+        console.error("Daily iframe error:", failure);
+        return;
+      }
       call.on("error", (event) => console.error("Daily iframe error:", event));
       callRef.current = call;
       // A room that cannot be reached is reported through "error" events; nothing to do here.
