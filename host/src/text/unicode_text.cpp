@@ -88,8 +88,9 @@ bool in_ranges(std::span<const tables::Range> ranges, char32_t cp) {
 char32_t simple_lower(char32_t cp) {
     const std::span<const tables::LowerMapping> map(tables::kLowerMappings,
                                                     tables::kLowerMappingCount);
-    auto it = std::lower_bound(map.begin(), map.end(), cp,
-                               [](const tables::LowerMapping& m, char32_t c) { return m.from < c; });
+    auto it =
+        std::lower_bound(map.begin(), map.end(), cp,
+                         [](const tables::LowerMapping& m, char32_t c) { return m.from < c; });
     return it != map.end() && it->from == cp ? it->to : cp;
 }
 
@@ -110,9 +111,12 @@ bool cased_letter_beside(const std::vector<char32_t>& cps, std::size_t index, in
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(index) + step;
          i >= 0 && i < static_cast<std::ptrdiff_t>(cps.size()); i += step) {
         switch (case_class(cps[static_cast<std::size_t>(i)])) {
-            case CaseClass::kIgnorable: continue;
-            case CaseClass::kCased: return true;
-            case CaseClass::kOther: return false;
+            case CaseClass::kIgnorable:
+                continue;
+            case CaseClass::kCased:
+                return true;
+            case CaseClass::kOther:
+                return false;
         }
     }
     return false;

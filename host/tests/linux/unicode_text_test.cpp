@@ -91,22 +91,22 @@ TEST(UnicodeLowerVsIcu, EveryCodePointAsSigmaContext) {
 
 TEST(UnicodeLowerVsIcu, ContextCases) {
     const std::u32string cases[] = {
-        U"\u0130",                        // dotted capital I alone
-        U"\u0130STANBUL",                 //
-        U"C:\\\u0130\u03A3\u03A3",        // path ending in sigmas
-        U"\u03A3",                        // lone sigma: not final
-        U"\u039F\u0394\u039F\u03A3",      // word-final sigma
-        U"\u039F\u0394\u039F\u03A3 X",    // final before space
-        U"\u039F\u03A3\u039F",            // medial sigma
-        U"\u039F\u03A3'",                 // apostrophe is case-ignorable
-        U"\u039F'\u03A3",                 // ignorable between letter and sigma
-        U"\u039F\u03A3'\u039F",           // ignorable then letter: not final
-        U"\u039F\u03A3\u0301",            // combining mark after sigma
-        U"1\u03A3",                       // digit before: not final
-        U"\u03A3\u03A3",                  // first medial? ICU decides
-        U"\U00010400\u03A3",              // supplementary cased letter before
-        U"\u1F88\u03A3.exe",              // titlecase letter before, then dot
-        U"\u03A3.\u03A3",                 // full stop is case-ignorable (MidNumLet)
+        U"\u0130",                      // dotted capital I alone
+        U"\u0130STANBUL",               //
+        U"C:\\\u0130\u03A3\u03A3",      // path ending in sigmas
+        U"\u03A3",                      // lone sigma: not final
+        U"\u039F\u0394\u039F\u03A3",    // word-final sigma
+        U"\u039F\u0394\u039F\u03A3 X",  // final before space
+        U"\u039F\u03A3\u039F",          // medial sigma
+        U"\u039F\u03A3'",               // apostrophe is case-ignorable
+        U"\u039F'\u03A3",               // ignorable between letter and sigma
+        U"\u039F\u03A3'\u039F",         // ignorable then letter: not final
+        U"\u039F\u03A3\u0301",          // combining mark after sigma
+        U"1\u03A3",                     // digit before: not final
+        U"\u03A3\u03A3",                // first medial? ICU decides
+        U"\U00010400\u03A3",            // supplementary cased letter before
+        U"\u1F88\u03A3.exe",            // titlecase letter before, then dot
+        U"\u03A3.\u03A3",               // full stop is case-ignorable (MidNumLet)
     };
     for (const auto& s : cases) EXPECT_EQ(to_lower_full(utf8_of(s)), icu_lower(s)) << utf8_of(s);
 }

@@ -33,7 +33,8 @@ std::string error_body(int status) {
 class LinuxServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(base.empty()) << "QUOREL_TEST_SERVER is not set: run scripts/test.d/15-host-windows";
+        ASSERT_FALSE(base.empty())
+            << "QUOREL_TEST_SERVER is not set: run scripts/test.d/15-host-windows";
         ASSERT_FALSE(closed_base.empty()) << "QUOREL_TEST_CLOSED_PORT is not set";
     }
     net::Outcome send(const net::Request& request) {
@@ -41,8 +42,9 @@ protected:
     }
 
     std::string base = env("QUOREL_TEST_SERVER");
-    std::string closed_base =
-        env("QUOREL_TEST_CLOSED_PORT").empty() ? "" : "http://127.0.0.1:" + env("QUOREL_TEST_CLOSED_PORT");
+    std::string closed_base = env("QUOREL_TEST_CLOSED_PORT").empty()
+                                  ? ""
+                                  : "http://127.0.0.1:" + env("QUOREL_TEST_CLOSED_PORT");
 };
 
 TEST_F(LinuxServer, SendsJsonPatchAndPostExactly) {
@@ -58,7 +60,8 @@ TEST_F(LinuxServer, SendsJsonPatchAndPostExactly) {
     for (const auto& c : cases) {
         const auto outcome = send(net::json_request(c.method, base + c.target, body, c.token));
         const auto* response = std::get_if<net::Response>(&outcome);
-        ASSERT_NE(response, nullptr) << c.method << ": " << std::get<net::NotSent>(outcome).description;
+        ASSERT_NE(response, nullptr)
+            << c.method << ": " << std::get<net::NotSent>(outcome).description;
         EXPECT_EQ(response->status, 200);
         ASSERT_TRUE(response->body_readable());
         const Json echo = Json::parse(response->body);
@@ -96,13 +99,16 @@ TEST_F(LinuxServer, NothingListeningIsNotSent) {
     const auto* not_sent = std::get_if<net::NotSent>(&outcome);
     ASSERT_NE(not_sent, nullptr);
     // The same leading words as the Linux client's description.
-    EXPECT_TRUE(not_sent->description.starts_with("Couldn't connect to server")) << not_sent->description;
+    EXPECT_TRUE(not_sent->description.starts_with("Couldn't connect to server"))
+        << not_sent->description;
 }
 
 TEST_F(LinuxServer, UnresolvableNameIsNotSent) {
-    const auto outcome = send(net::json_request("POST", "http://quorel-host.invalid/x", "{}", std::nullopt));
+    const auto outcome =
+        send(net::json_request("POST", "http://quorel-host.invalid/x", "{}", std::nullopt));
     ASSERT_TRUE(std::holds_alternative<net::NotSent>(outcome));
-    EXPECT_TRUE(std::get<net::NotSent>(outcome).description.starts_with("Couldn't resolve host name"))
+    EXPECT_TRUE(
+        std::get<net::NotSent>(outcome).description.starts_with("Couldn't resolve host name"))
         << std::get<net::NotSent>(outcome).description;
 }
 
@@ -111,8 +117,8 @@ TEST_F(LinuxServer, UnresolvableNameIsNotSent) {
 TEST_F(LinuxServer, UntrustedCertificateIsNotSent) {
     const std::string tls_port = env("QUOREL_TEST_TLS_PORT");
     ASSERT_FALSE(tls_port.empty()) << "QUOREL_TEST_TLS_PORT is not set";
-    const auto outcome = send(
-        net::json_request("POST", "https://localhost:" + tls_port + "/x", "{}", std::nullopt));
+    const auto outcome =
+        send(net::json_request("POST", "https://localhost:" + tls_port + "/x", "{}", std::nullopt));
     ASSERT_TRUE(std::holds_alternative<net::NotSent>(outcome));
     EXPECT_TRUE(std::get<net::NotSent>(outcome).description.starts_with("SSL"))
         << std::get<net::NotSent>(outcome).description;
@@ -129,14 +135,20 @@ TEST_F(LinuxServer, CommandTextsMatchTheLinuxHost) {
     const auto context_for = [](const std::string& url) {
         return commands::CloudContext{
             net::system_client_factory(),
-            [] { return firestore::Instant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 7}}; },
-            [] { return std::vector<process::ProcessInfo>{{"42", "c:\\app.exe"}}; },
+            [] {
+                return firestore::Instant{std::chrono::sys_days{std::chrono::year{2025} / 3 / 7}};
+            },
+            [] {
+                return std::vector<process::ProcessInfo>{{"42", "c:\\app.exe"}};
+            },
             firestore::Config{url, "demo-quorel"},
             functions::Config{url + "/demo-quorel/us-central1"}};
     };
     const auto online = context_for(base);
     const auto offline = context_for(closed_base);
-    const auto text = [](const Result<std::string>& r) { return r.ok() ? r.value() : r.error().message; };
+    const auto text = [](const Result<std::string>& r) {
+        return r.ok() ? r.value() : r.error().message;
+    };
 
     EXPECT_EQ(text(commands::join_session_and_start_monitoring(online, {"S1", "U1", "tok"})),
               "Session joined and monitoring started");

@@ -74,9 +74,9 @@ TEST(WindowsProcessTable, WalksTheEntryChain) {
 // --- snapshot rules through a replaceable opener -----------------------------------------------
 
 struct FakeProcess {
-    bool full = false;                  // query + read access granted
-    bool limited = false;               // limited query access granted
-    std::optional<std::u16string> path; // nullopt: the module query fails
+    bool full = false;                   // query + read access granted
+    bool limited = false;                // limited query access granted
+    std::optional<std::u16string> path;  // nullopt: the module query fails
 };
 
 class FakeOpener final : public ProcessOpener {
@@ -124,16 +124,16 @@ TEST(WindowsProcessReader, AppliesTheListingRules) {
         {1700, {true, true, std::nullopt}},
         {1800, {true, true, u"C:\\\u0130\\\U0001F600.exe"}},
     });
-    const std::vector<std::uint64_t> table = {0, 4, 500, 1200, 1300, 1400, 1500,
-                                              1600, 1700, 1800, 1200, 999};
+    const std::vector<std::uint64_t> table = {0,    4,    500,  1200, 1300, 1400,
+                                              1500, 1600, 1700, 1800, 1200, 999};
     const std::vector<ProcessInfo> expected = {
-        {"500", ""},                                      // limited handle: listed, no name
+        {"500", ""},  // limited handle: listed, no name
         {"1200", "c:\\program files\\app\\app.exe"},
-        {"1300", "c:\\bad\uFFFDname\\x.exe"},             // unpaired surrogate
+        {"1300", "c:\\bad\uFFFDname\\x.exe"},                     // unpaired surrogate
         {"1400", "c:\\" + std::string(300, 'd') + "\\long.exe"},  // whole, past 260 units
         {"1500", "c:\\\u00FCber\\\u03BF\u03B4\u03BF\u03C3.exe"},  // Σ before ".EXE" is not final
-        {"1600", "c:\\idle\\idle.exe"},                   // no name-based exclusion
-        {"1700", ""},                                     // full handle, module query failed
+        {"1600", "c:\\idle\\idle.exe"},                           // no name-based exclusion
+        {"1700", ""},  // full handle, module query failed
         {"1800", "c:\\i\u0307\\\U0001F600.exe"},
     };
     EXPECT_EQ(to_process_list(read_processes(table, opener)), expected);
@@ -231,8 +231,9 @@ TEST(WindowsSystemSnapshot, ListsThisProcessWithItsLowerCasedFullPath) {
 
     for (const auto& p : snapshot) {
         EXPECT_FALSE(p.pid.empty());
-        EXPECT_TRUE(std::all_of(p.pid.begin(), p.pid.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-            << p.pid;
+        EXPECT_TRUE(std::all_of(p.pid.begin(), p.pid.end(), [](char ch) {
+            return ch >= '0' && ch <= '9';
+        })) << p.pid;
         EXPECT_NE(p.pid[0], '0') << "no leading zeros, and PID 0 is never listed";
         EXPECT_EQ(p.name, quorel::text::to_lower_full(p.name));
         EXPECT_EQ(std::count_if(snapshot.begin(), snapshot.end(),

@@ -13,8 +13,8 @@ namespace {
 
 std::wstring widen(const std::string& utf8) {
     if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
@@ -26,13 +26,27 @@ std::wstring widen(const std::string& utf8) {
 std::string describe(DWORD code) {
     const char* text = "Failure when sending the request";
     switch (code) {
-        case ERROR_WINHTTP_CANNOT_CONNECT: text = "Couldn't connect to server"; break;
-        case ERROR_WINHTTP_NAME_NOT_RESOLVED: text = "Couldn't resolve host name"; break;
-        case ERROR_WINHTTP_TIMEOUT: text = "Timeout was reached"; break;
-        case ERROR_WINHTTP_CONNECTION_ERROR: text = "Failure when receiving data from the peer"; break;
-        case ERROR_WINHTTP_INVALID_URL: text = "URL using bad/illegal format or missing URL"; break;
-        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: text = "Unsupported protocol"; break;
-        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: text = "Weird server reply"; break;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            text = "Couldn't connect to server";
+            break;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            text = "Couldn't resolve host name";
+            break;
+        case ERROR_WINHTTP_TIMEOUT:
+            text = "Timeout was reached";
+            break;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            text = "Failure when receiving data from the peer";
+            break;
+        case ERROR_WINHTTP_INVALID_URL:
+            text = "URL using bad/illegal format or missing URL";
+            break;
+        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+            text = "Unsupported protocol";
+            break;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            text = "Weird server reply";
+            break;
         // Untrusted certificates: 12175 on Windows, 12157 under Wine; 12038 for a name mismatch.
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
@@ -43,7 +57,8 @@ std::string describe(DWORD code) {
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
             text = "SSL peer certificate or SSH remote key was not OK";
             break;
-        default: break;
+        default:
+            break;
     }
     return std::string(text) + " (WinHTTP error " + std::to_string(code) + ")";
 }
@@ -139,12 +154,14 @@ public:
         WinHttpSetOption(req.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &high, sizeof high);
 
         std::wstring headers;
-        for (const auto& [name, value] : request.headers) headers += widen(name + ": " + value + "\r\n");
+        for (const auto& [name, value] : request.headers)
+            headers += widen(name + ": " + value + "\r\n");
         const DWORD body_size = static_cast<DWORD>(request.body.size());
-        if (!WinHttpSendRequest(req.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                                static_cast<DWORD>(headers.size()),
-                                body_size ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA,
-                                body_size, body_size, 0) ||
+        if (!WinHttpSendRequest(
+                req.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                static_cast<DWORD>(headers.size()),
+                body_size ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA,
+                body_size, body_size, 0) ||
             !WinHttpReceiveResponse(req.get(), nullptr)) {
             return NotSent{describe(GetLastError())};
         }
@@ -161,8 +178,10 @@ public:
         std::vector<char> chunk(16 * 1024);
         for (;;) {
             DWORD read = 0;
-            if (!WinHttpReadData(req.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read)) {
-                // A status line arrived but the body broke off: the answer exists, its text does not.
+            if (!WinHttpReadData(req.get(), chunk.data(), static_cast<DWORD>(chunk.size()),
+                                 &read)) {
+                // A status line arrived but the body broke off: the answer exists, its text does
+                // not.
                 response.body.clear();
                 response.body_error = describe(GetLastError());
                 break;
