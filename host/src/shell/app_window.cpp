@@ -75,12 +75,11 @@ AppWindow::AppWindow(bridge::Dispatcher& dispatcher, assets::AssetTable assets,
     view_->setWindowIcon(window_icon(assets));
     view_->resize(800, 600);
 
+    // A page load that fails or is interrupted is not a web view that cannot start: the engine
+    // shows its error page and the window stays. Only a renderer that dies before the first
+    // page ever loaded means the web view itself cannot run.
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (ok) {
-            page_loaded_ = true;
-        } else if (!page_loaded_) {
-            fail_start(QStringLiteral("the page %1 could not be loaded").arg(page_->requestedUrl().toString()));
-        }
+        if (ok) page_loaded_ = true;
     });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
