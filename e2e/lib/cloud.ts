@@ -8,7 +8,8 @@ export const FIRESTORE_URL = process.env.QUOREL_FIRESTORE_URL ?? "http://127.0.0
 export const MAILBOX_URL = process.env.QUOREL_MAILBOX_URL ?? "http://127.0.0.1:8025";
 
 const API_KEY = "fake-api-key";
-// The Auth emulator takes this bearer as the project owner (admin operations).
+// The Auth emulator and the Firestore stand-in take this bearer as the project owner (admin
+// operations; the stand-in's access rules do not apply to it), which seeding and inspection need.
 const OWNER = { Authorization: "Bearer owner" };
 const DOCUMENTS = `${FIRESTORE_URL}/v1/projects/${PROJECT_ID}/databases/(default)/documents`;
 
@@ -26,7 +27,7 @@ async function call<T>(method: string, url: string, body?: unknown, headers: Rec
 // ---- clearing ----
 
 export async function resetFirestore(): Promise<void> {
-  await call("DELETE", `${FIRESTORE_URL}/emulator/v1/projects/${PROJECT_ID}/databases/(default)/documents`);
+  await call("DELETE", `${FIRESTORE_URL}/emulator/v1/projects/${PROJECT_ID}/databases/(default)/documents`, undefined, OWNER);
 }
 
 export async function resetAuth(): Promise<void> {
@@ -174,7 +175,7 @@ const sessionUrl = (sessionId: string) => `${DOCUMENTS}/sessionJoins/${encodeURI
 
 /** Writes the whole document `sessionJoins/{sessionId}` (replacing any earlier one). */
 export async function seedSession(sessionId: string, fields: { [key: string]: FieldValue }): Promise<void> {
-  await call("PATCH", sessionUrl(sessionId), { fields: encodeFields(fields) });
+  await call("PATCH", sessionUrl(sessionId), { fields: encodeFields(fields) }, OWNER);
 }
 
 /** Updates only the named fields of a session document. */
@@ -182,12 +183,12 @@ export async function updateSession(sessionId: string, fields: { [key: string]: 
   const mask = Object.keys(fields)
     .map((k) => `updateMask.fieldPaths=${encodeURIComponent(k)}`)
     .join("&");
-  await call("PATCH", `${sessionUrl(sessionId)}?${mask}`, { fields: encodeFields(fields) });
+  await call("PATCH", `${sessionUrl(sessionId)}?${mask}`, { fields: encodeFields(fields) }, OWNER);
 }
 
 /** The session document's fields, or undefined when it does not exist. */
 export async function readSession(sessionId: string): Promise<{ [key: string]: FieldValue } | undefined> {
-  const response = await fetch(sessionUrl(sessionId));
+  const response = await fetch(sessionUrl(sessionId), { headers: OWNER });
   if (response.status === 404) return undefined;
   const text = await response.text();
   if (!response.ok) throw new Error(`GET session ${sessionId} answered ${response.status}: ${text}`);
@@ -195,7 +196,7 @@ export async function readSession(sessionId: string): Promise<{ [key: string]: F
 }
 
 export async function listSessionIds(): Promise<string[]> {
-  const r = await call<{ documents?: { name: string }[] }>("GET", `${DOCUMENTS}/sessionJoins`);
+  const r = await call<{ documents?: { name: string }[] }>("GET", `${DOCUMENTS}/sessionJoins`, undefined, OWNER);
   return (r.documents ?? []).map((d) => decodeURIComponent(d.name.split("/").at(-1) ?? ""));
 }
 

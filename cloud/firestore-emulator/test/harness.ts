@@ -10,6 +10,7 @@ import { Saver, readSaved } from "../src/persist.js";
 import { type Emulator, createEmulator } from "../src/server.js";
 import { Store } from "../src/store.js";
 import { Clock } from "../src/time.js";
+import { Policy } from "../src/rules/policy.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const ROOT = "projects/demo-quorel/databases/(default)/documents";
@@ -24,13 +25,13 @@ export interface Running {
 }
 
 /** Starts the stand-in on a free port (or the given one), optionally backed by a data file. */
-export async function startEmulator(options: { port?: number; dataFile?: string } = {}): Promise<Running> {
+export async function startEmulator(options: { port?: number; dataFile?: string; rulesFile?: string } = {}): Promise<Running> {
   const saved = options.dataFile ? readSaved(options.dataFile) : { lastTick: 0, documents: [] };
   const store = new Store(new Clock(saved.lastTick));
   store.load(saved.documents);
   const saver = options.dataFile ? new Saver(store, options.dataFile) : null;
   if (saver) store.subscribe(() => saver.request());
-  const emulator = createEmulator(store);
+  const emulator = createEmulator(store, options.rulesFile ? Policy.load(options.rulesFile) : undefined);
   await new Promise<void>((resolve) => emulator.server.listen(options.port ?? 0, "127.0.0.1", resolve));
   const port = (emulator.server.address() as AddressInfo).port;
   return {
@@ -95,12 +96,12 @@ export const TRANSPORTS = [
 ] as const;
 
 /** A fresh browser context (its own storage and connections) with the SDK pointed at the stand-in. */
-export async function openPage(browser: Browser, pageUrl: string, emulatorPort: number, longPolling: boolean): Promise<Page> {
+export async function openPage(browser: Browser, pageUrl: string, emulatorPort: number, longPolling: boolean, account?: object): Promise<Page> {
   const context = await browser.newContext();
   const page = await context.newPage();
   page.on("pageerror", (e) => console.error("page error:", e.message));
   await page.goto(pageUrl);
-  await page.evaluate(`api.open(${emulatorPort}, ${longPolling})`);
+  await page.evaluate(`api.open(${emulatorPort}, ${longPolling}, ${account ? JSON.stringify(account) : "undefined"})`);
   return page;
 }
 
@@ -130,10 +131,16 @@ export async function latestData(page: Page, key: string, expected: unknown): Pr
 }
 
 /** REST helpers for seeding and inspecting documents. */
-export async function rest(base: string, method: string, path: string, body?: unknown): Promise<{ status: number; json: any }> {
+export async function rest(
+  base: string,
+  method: string,
+  path: string,
+  body?: unknown,
+  headers: Record<string, string> = {},
+): Promise<{ status: number; json: any }> {
   const res = await fetch(`${base}/v1/${ROOT}/${path}`, {
     method,
-    headers: body === undefined ? {} : { "Content-Type": "application/json" },
+    headers: { ...(body === undefined ? {} : { "Content-Type": "application/json" }), ...headers },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await res.text();

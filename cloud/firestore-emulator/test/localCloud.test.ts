@@ -57,7 +57,10 @@ describe("local cloud start script", () => {
     const fn = await fetch("http://127.0.0.1:5001/demo-quorel/us-central1/createVideoRoom", { method: "OPTIONS" });
     assert.ok(fn.status < 500, `functions answered ${fn.status}`);
     const base = "http://127.0.0.1:8080";
-    const put = await rest(base, "PATCH", "sessionJoins/cloud1?updateMask.fieldPaths=status", { fields: { status: { stringValue: "waiting" } } });
+    // The access rules are on: no credential is refused, the administrator's goes through.
+    const patch = ["PATCH", "sessionJoins/cloud1?updateMask.fieldPaths=status", { fields: { status: { stringValue: "waiting" } } }] as const;
+    assert.equal((await rest(base, ...patch)).status, 403);
+    const put = await rest(base, ...patch, { Authorization: "Bearer owner" });
     assert.equal(put.status, 200);
     const standins = existsSync(join(cloud, "local", "standins", "start")) ? [8091, 8092, 2525, 8025] : [];
     for (const port of standins) assert.equal(await portOpen(port), true, `stand-in port ${port}`);

@@ -68,11 +68,14 @@ const unsubscribers: Record<string, () => void> = {};
 const api = {
   snaps,
   errors,
-  open(port: number, longPolling: boolean) {
+  /** `account` (claims such as sub, email, email_verified) signs the SDK's requests as that user. */
+  open(port: number, longPolling: boolean, account?: { sub: string; email?: string; email_verified?: boolean }) {
     const app = initializeApp({ projectId: "demo-quorel", apiKey: "fake-key", appId: "1:1:web:1" });
     db = initializeFirestore(app, longPolling ? { experimentalForceLongPolling: true } : {});
-    connectFirestoreEmulator(db, "127.0.0.1", port);
+    connectFirestoreEmulator(db, "127.0.0.1", port, account ? { mockUserToken: account } : {});
   },
+  /** A read that reports a refusal as its error code instead of throwing. */
+  get: (id: string) => attempt(() => getDoc(doc(db, COLLECTION, id))),
   async read(id: string) {
     const s = await getDoc(doc(db, COLLECTION, id));
     return { exists: s.exists(), data: plain(s.data() ?? null), fromCache: s.metadata.fromCache };
