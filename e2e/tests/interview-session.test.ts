@@ -32,6 +32,17 @@ async function waitForPath(page: Page, wanted: string | RegExp, timeout = 20000)
 }
 
 /** Clicks the first button whose text or label is `name` (role queries need a newer engine). */
+/** Waits for a join to land; a failure names the alert the screen showed instead. */
+async function waitForJoin(w: Window, to: string): Promise<void> {
+  try {
+    await waitForPath(w.page, to, 60000);
+  } catch (error) {
+    const shown = await alertText(w.page).catch(() => null);
+    const warnings = w.console.filter((l) => /error|failed/i.test(l)).slice(-3);
+    throw new Error(`no move to ${to}; alert: ${shown}; console: ${warnings.join(" | ")}`, { cause: error });
+  }
+}
+
 async function press(page: Page, name: string, timeout = 20000): Promise<void> {
   const button = page
     .locator("button")
@@ -152,7 +163,7 @@ async function createThroughScreen(w: Window, session: NewSession): Promise<stri
   await fill(w.page, "candidate@example.com", session.email);
   await fill(w.page, "Enter a secure password", session.password);
   await press(w.page, "Create Session");
-  const landed = await waitForPath(w.page, /^\/session-waiting\/[A-Za-z0-9]{12}$/, 90000);
+  const landed = await waitForPath(w.page, /^\/session-waiting\/[A-Za-z0-9]{12}$/, 120000);
   return landed.split("/").at(-1)!;
 }
 
@@ -162,6 +173,19 @@ async function joinThroughScreen(w: Window, typedId: string, password: string): 
   await fill(w.page, "Enter session ID", typedId);
   await fill(w.page, "Enter session password", password);
   await press(w.page, "Join Session");
+}
+
+/**
+ * The Functions emulator loads a function on its first call, which can take a long while on a busy
+ * machine; one call before the windows open keeps that out of the screens' waits.
+ */
+async function warmUpInvitations(account: cloud.Account): Promise<void> {
+  const base = process.env.QUOREL_FUNCTIONS_URL ?? `http://127.0.0.1:5001/${cloud.PROJECT_ID}/us-central1`;
+  await fetch(`${base}/sendEmail`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Authorization: `Bearer ${account.idToken}` },
+    body: JSON.stringify({ to: account.email, subject: "warm-up", html: "<p>warm-up</p>" }),
+  }).catch(() => {});
 }
 
 before(async () => {
@@ -185,6 +209,7 @@ describe("interview sessions", () => {
   before(async () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Ada Interviewer" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("candidate") });
+    await warmUpInvitations(owner);
     interviewer = await openSignedIn("interviewer", owner);
     candidate = await openSignedIn("candidate", cand);
   });
@@ -246,7 +271,7 @@ describe("interview sessions", () => {
     // A mark that a reload would wipe: the waiting room must follow the join by itself.
     await interviewer.page.evaluate(() => ((window as unknown as { stayed: boolean }).stayed = true));
     await joinThroughScreen(candidate, `   ${sessionId}  `, password);
-    await waitForPath(candidate.page, `/monitor/${sessionId}`, 60000);
+    await waitForJoin(candidate, `/monitor/${sessionId}`);
     assert.ok(candidate.console.includes(`Reading session at: sessionJoins/${sessionId}`));
     // The host recorded the join itself (its failure would only be this warning).
     assert.deepEqual(candidate.console.filter((l) => l.startsWith("join_session_and_start_monitoring failed:")), []);
@@ -335,7 +360,7 @@ describe("interview sessions", () => {
     }
 
     await joinThroughScreen(candidate, sessionId, password);
-    await waitForPath(page, `/monitor/${sessionId}`, 60000);
+    await waitForJoin(candidate, `/monitor/${sessionId}`);
     const again = await cloud.readSession(sessionId);
     assert.equal(again?.candidateUserId, cand.uid);
     assert.equal(again?.status, "active", "the status read is kept");
@@ -352,7 +377,7 @@ describe("interview sessions", () => {
     assert.deepEqual(interviewer.dialogs, [], "no notification for a failed invitation");
 
     await joinThroughScreen(candidate, open, "letmein");
-    await waitForPath(candidate.page, `/monitor/${open}`, 60000);
+    await waitForJoin(candidate, `/monitor/${open}`);
     assert.equal((await cloud.readSession(open))?.candidateUserId, cand.uid);
 
     // Another signed-in account (the interviewer's own) now meets the lock.
