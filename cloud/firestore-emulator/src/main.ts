@@ -3,6 +3,7 @@
 import { parseArgs } from "node:util";
 import { Saver, readSaved } from "./persist.js";
 import { Policy } from "./rules/policy.js";
+import { onDenial } from "./rules/gate.js";
 import { createEmulator } from "./server.js";
 import { Store } from "./store.js";
 import { Clock } from "./time.js";
@@ -27,6 +28,7 @@ let policy: Policy | undefined;
 if (values.rules) {
   try {
     policy = Policy.load(values.rules);
+    onDenial((line) => console.warn(`firestore-emulator: ${line}`));
   } catch (e) {
     console.error(`firestore-emulator: cannot enforce the access rules: ${(e as Error).message}`);
     process.exit(1);

@@ -12,6 +12,13 @@ export const DENIED = "Missing or insufficient permissions.";
 /** The emulators' convention: this bearer is the project's administrator and bypasses the rules. */
 const ADMIN_BEARER = "owner";
 
+let reportDenial: ((line: string) => void) | undefined;
+
+/** Where refusals are noted (the stand-in's log), so a refused flow can be traced to its rule. */
+export function onDenial(report: (line: string) => void): void {
+  reportDenial = report;
+}
+
 export type Caller = { admin: true } | { admin: false; auth: Map<string, RValue> | null };
 
 /**
@@ -82,7 +89,11 @@ export class Gate {
       request: this.request(method, name, after),
       resource: before ? resourceOf(name, before) : null,
     });
-    if (!ok) throw new RpcError("PERMISSION_DENIED", DENIED);
+    if (!ok) {
+      const who = this.caller.admin ? "admin" : (this.caller.auth?.get("uid") ?? "no account");
+      reportDenial?.(`access rules refused ${method} ${relativePath(name).join("/")} for ${who}`);
+      throw new RpcError("PERMISSION_DENIED", DENIED);
+    }
   }
 
   /** A single-document read; the document may be missing. */
