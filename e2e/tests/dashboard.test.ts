@@ -177,7 +177,8 @@ describe("dashboard", () => {
     await reloadDashboard();
     assert.deepEqual((await rows()).map((r) => r.id), ids.slice(0, 10));
     await cloud.eventually("the long-expired session cleaned up", async () => ((await cloud.readSession(old)) === undefined ? true : undefined), 30000);
-    assert.ok(party.console.includes("Auto-deleted 1 expired sessions"), party.console.join("\n"));
+    // The console line travels separately from the deletion: wait for it too.
+    await cloud.eventually("the clean-up's console line", async () => (party.console.includes("Auto-deleted 1 expired sessions") ? true : undefined), 30000);
     assert.ok(await cloud.readSession(ids[10]), "the eleventh stays");
   });
 });
