@@ -225,6 +225,24 @@ describe("access rules at the stand-in", () => {
     }
   });
 
+  it("judges the caller the same way over the long-polling transport", async () => {
+    const cases: Array<[Who, string]> = [
+      ["candidate", "ok"],
+      ["other", "permission-denied"],
+      ["none", "permission-denied"],
+    ];
+    for (const [who, expected] of cases) {
+      const polling = await openPage(browser, pages.url, emu.port, true, ACCOUNTS[who] ?? undefined);
+      try {
+        const id = await seed("locked", "long-poll");
+        assert.equal(await call<string>(polling, "update", id, { candidateProcesses: processes, lastUpdate: now }), expected, `report by ${who}`);
+        assert.equal(await call<string>(polling, "get", id), who === "none" ? "permission-denied" : "ok", `get by ${who}`);
+      } finally {
+        await polling.context().close();
+      }
+    }
+  });
+
   it("keeps resetting for the administrator", async () => {
     const reset = (headers: Record<string, string>) =>
       fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, { method: "DELETE", headers });
