@@ -1,6 +1,6 @@
 // The screen that watches the machine the application runs on. "/monitor" and "/ai-session" are
 // this one component with different parameters (see localScreenVariants).
-import { useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { AlertTriangle, ArrowLeft, Brain, Loader2, Monitor, RefreshCw, Search, Settings, X } from "lucide-react";
 import { Background } from "../shell/Background";
@@ -8,6 +8,7 @@ import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, 
 import type { SignedInUser } from "../shell/user";
 import { classify } from "../sessions/catalogue";
 import { addCustomApp, removeCustomApp } from "../sessions/customApps";
+import { Figure, GroupRow, LOCAL_FIGURE, LOCAL_ROW, ProcessCard, ProcessRow } from "../sessions/processViews";
 import type { LocalScreenVariant } from "./localScreenVariants";
 import { flaggedAlertText, footerText, OUTDATED_SUFFIX, recommendationTail } from "./localMonitorTexts";
 import { useProcessPolling } from "./useProcessPolling";
@@ -117,10 +118,10 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
         ) : (
           <>
             <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
-              <Figure label="Total Processes" value={view.total} testId="figure-total" />
-              <Figure label="Running Apps" value={view.applicationGroups.length} testId="figure-apps" />
-              <Figure label="System Processes" value={view.systemProcesses.length} testId="figure-system" />
-              <Figure label="Suspicious Processes" value={view.flagged.length} testId="figure-suspicious" />
+              <Figure label="Total Processes" value={view.total} testId="figure-total" look={LOCAL_FIGURE} />
+              <Figure label="Running Apps" value={view.applicationGroups.length} testId="figure-apps" look={LOCAL_FIGURE} />
+              <Figure label="System Processes" value={view.systemProcesses.length} testId="figure-system" look={LOCAL_FIGURE} />
+              <Figure label="Suspicious Processes" value={view.flagged.length} testId="figure-suspicious" look={LOCAL_FIGURE} />
             </div>
 
             {variant.aiScan && recommendations.length > 0 ? (
@@ -164,69 +165,65 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
                 <Alert variant="destructive" data-testid="flagged-alert">
                   <AlertDescription>{flaggedAlertText(view.flagged.length)}</AlertDescription>
                 </Alert>
-                <Card className="border-red-500/50" data-testid="flagged-card">
-                  <CardHeader>
-                    <CardTitle className="text-red-300">🚨 Suspicious Processes Detected</CardTitle>
-                  </CardHeader>
-                  <CardContent className="space-y-2">
-                    {view.flaggedGroups.map((group) => (
-                      <ProcessRow
-                        key={group.cleanName}
-                        testId="flagged-row"
-                        title={group.cleanName}
-                        pid={group.pid}
-                        count={group.processCount}
-                        badge={<Badge variant="destructive">ALERT</Badge>}
-                      />
-                    ))}
-                  </CardContent>
-                </Card>
+                <ProcessCard
+                  testId="flagged-card"
+                  className="border-red-500/50"
+                  titleClassName="text-red-300"
+                  title="🚨 Suspicious Processes Detected"
+                  contentClassName="space-y-2"
+                  items={view.flaggedGroups}
+                  renderItem={(group) => (
+                    <GroupRow
+                      key={group.cleanName}
+                      testId="flagged-row"
+                      look={LOCAL_ROW}
+                      group={group}
+                      badge="ALERT"
+                      badgeVariant="destructive"
+                    />
+                  )}
+                />
               </>
             ) : null}
 
             <div className="grid gap-6 md:grid-cols-2">
-              <Card data-testid="applications-card">
-                <CardHeader>
-                  <CardTitle>{`Applications (${view.applicationGroups.length})`}</CardTitle>
-                </CardHeader>
-                <CardContent className="max-h-96 space-y-2 overflow-y-auto">
-                  {view.applicationGroups.length === 0 ? (
-                    <p className="text-sm text-purple-300">No applications found matching your search.</p>
-                  ) : (
-                    view.applicationGroups.map((group) => (
-                      <ProcessRow
-                        key={group.cleanName}
-                        testId="application-row"
-                        title={group.cleanName}
-                        pid={group.pid}
-                        count={group.processCount}
-                        badge={<Badge variant="secondary">APP</Badge>}
-                      />
-                    ))
-                  )}
-                </CardContent>
-              </Card>
-              <Card data-testid="system-card">
-                <CardHeader>
-                  <CardTitle>{`System Processes (${view.systemProcesses.length})`}</CardTitle>
-                </CardHeader>
-                <CardContent className="max-h-96 space-y-2 overflow-y-auto">
-                  {view.systemProcesses.length === 0 ? (
-                    <p className="text-sm text-purple-300">No system processes found matching your search.</p>
-                  ) : (
-                    view.systemProcesses.map((process, index) => (
-                      <ProcessRow
-                        key={`${process.pid}-${index}`}
-                        testId="system-row"
-                        title={process.name}
-                        pid={process.pid}
-                        count={1}
-                        badge={<Badge variant="outline">SAFE</Badge>}
-                      />
-                    ))
-                  )}
-                </CardContent>
-              </Card>
+              <ProcessCard
+                testId="applications-card"
+                title={`Applications (${view.applicationGroups.length})`}
+                contentClassName="max-h-96 space-y-2 overflow-y-auto"
+                items={view.applicationGroups}
+                emptyText="No applications found matching your search."
+                emptyClassName="text-sm text-purple-300"
+                renderItem={(group) => (
+                  <GroupRow
+                    key={group.cleanName}
+                    testId="application-row"
+                    look={LOCAL_ROW}
+                    group={group}
+                    badge="APP"
+                    badgeVariant="secondary"
+                  />
+                )}
+              />
+              <ProcessCard
+                testId="system-card"
+                title={`System Processes (${view.systemProcesses.length})`}
+                contentClassName="max-h-96 space-y-2 overflow-y-auto"
+                items={view.systemProcesses}
+                emptyText="No system processes found matching your search."
+                emptyClassName="text-sm text-purple-300"
+                renderItem={(process, index) => (
+                  <ProcessRow
+                    key={`${process.pid}-${index}`}
+                    testId="system-row"
+                    look={LOCAL_ROW}
+                    title={process.name}
+                    pid={process.pid}
+                    badge="SAFE"
+                    badgeVariant="outline"
+                  />
+                )}
+              />
             </div>
 
             <p className="text-center text-xs text-purple-300" data-testid="monitor-footer">
@@ -267,36 +264,6 @@ function HeaderActions(props: {
         <ArrowLeft className="h-4 w-4" />
         Back to Dashboard
       </Button>
-    </div>
-  );
-}
-
-function Figure({ label, value, testId }: { label: string; value: number; testId: string }) {
-  return (
-    <Card>
-      <CardContent className="p-4">
-        <p className="text-sm text-purple-200">{label}</p>
-        <p className="text-3xl font-bold" data-testid={testId}>
-          {value}
-        </p>
-      </CardContent>
-    </Card>
-  );
-}
-
-function ProcessRow(props: { testId: string; title: string; pid: string; count: number; badge: ReactNode }) {
-  return (
-    <div data-testid={props.testId} className="flex items-center justify-between rounded-md bg-white/5 px-3 py-2">
-      <div className="min-w-0">
-        <p className="truncate font-medium" data-testid="row-title">
-          {props.title}
-        </p>
-        <p className="text-xs text-purple-300">
-          {"PID: " + props.pid}
-          {props.count > 1 ? ` • ${props.count} processes` : ""}
-        </p>
-      </div>
-      {props.badge}
     </div>
   );
 }

@@ -1,18 +1,19 @@
 // The live monitor of an interview session, the same screen for both parties: the candidate's
 // processes split into flagged, applications and system processes, the session's banners and
 // figures, and (for the interviewer) the custom suspicious applications.
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { Activity, AlertTriangle, Clock, Loader2, Monitor, Search, Settings, Shield, X } from "lucide-react";
+import { Activity, Clock, Loader2, Monitor, Search, Settings, Shield, X } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
-import type { ApplicationGroup, FlaggedGroup } from "./catalogue";
 import { formatHms } from "./lifetime";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
-import type { ProcessInfo } from "./processInfo";
+import { Banner, Figure, GroupRow, ProcessCard, ProcessRow, SessionErrorPage, StoredCustomApps } from "./processViews";
 import { useLiveSession } from "./useLiveSession";
+
+const EMPTY_LINE = "py-6 text-center text-sm text-purple-200/70";
 
 export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProps) {
   const navigate = useNavigate();
@@ -150,70 +151,58 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
 
             {view.flaggedAlert && <Banner testId="flagged-alert" text={view.flaggedAlert} tone="danger" />}
 
-            {stored.length > 0 && (
-              <div className="rounded-lg border border-purple-400/20 bg-white/5 p-3" data-testid="stored-custom-apps">
-                <p className="mb-2 text-sm font-medium">Custom Suspicious Apps:</p>
-                <div className="flex flex-wrap gap-2">
-                  {stored.map((app) => (
-                    <Badge key={app} variant="outline">
-                      {app}
-                    </Badge>
-                  ))}
-                </div>
-              </div>
-            )}
+            {stored.length > 0 && <StoredCustomApps apps={stored} />}
 
             {classification.flagged.length > 0 && (
-              <Card className="border-red-500/50" data-testid="suspicious-card">
-                <CardHeader>
-                  <CardTitle className="flex items-center gap-2 text-lg text-red-300">
+              <ProcessCard
+                testId="suspicious-card"
+                className="border-red-500/50"
+                titleClassName="flex items-center gap-2 text-lg text-red-300"
+                title={
+                  <>
                     <Shield className="h-5 w-5" />
                     Suspicious Processes
-                  </CardTitle>
-                </CardHeader>
-                <CardContent className="space-y-2">
-                  {classification.flaggedGroups.map((group) => (
-                    <GroupRow key={group.cleanName} group={group} badge="ALERT" tone="danger" />
-                  ))}
-                </CardContent>
-              </Card>
+                  </>
+                }
+                contentClassName="space-y-2"
+                items={classification.flaggedGroups}
+                renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="ALERT" badgeVariant="destructive" />}
+              />
             )}
 
             <div className="grid gap-4 md:grid-cols-2">
-              <Card data-testid="applications-card">
-                <CardHeader>
-                  <CardTitle className="flex items-center gap-2 text-lg">
+              <ProcessCard
+                testId="applications-card"
+                titleClassName="flex items-center gap-2 text-lg"
+                title={
+                  <>
                     <Activity className="h-5 w-5" />
                     Applications ({classification.applicationGroups.length})
-                  </CardTitle>
-                </CardHeader>
-                <CardContent className="max-h-96 space-y-2 overflow-y-auto">
-                  {classification.applicationGroups.length === 0 ? (
-                    <EmptyLine text="No applications found matching your search." />
-                  ) : (
-                    classification.applicationGroups.map((group: ApplicationGroup) => (
-                      <GroupRow key={group.cleanName} group={group} badge="APP" tone="app" />
-                    ))
-                  )}
-                </CardContent>
-              </Card>
-              <Card data-testid="system-card">
-                <CardHeader>
-                  <CardTitle className="flex items-center gap-2 text-lg">
+                  </>
+                }
+                contentClassName="max-h-96 space-y-2 overflow-y-auto"
+                items={classification.applicationGroups}
+                emptyText="No applications found matching your search."
+                emptyClassName={EMPTY_LINE}
+                renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="APP" badgeVariant="default" />}
+              />
+              <ProcessCard
+                testId="system-card"
+                titleClassName="flex items-center gap-2 text-lg"
+                title={
+                  <>
                     <Shield className="h-5 w-5" />
                     System Processes ({classification.systemProcesses.length})
-                  </CardTitle>
-                </CardHeader>
-                <CardContent className="max-h-96 space-y-2 overflow-y-auto">
-                  {classification.systemProcesses.length === 0 ? (
-                    <EmptyLine text="No system processes found matching your search." />
-                  ) : (
-                    classification.systemProcesses.map((process: ProcessInfo, index) => (
-                      <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" />
-                    ))
-                  )}
-                </CardContent>
-              </Card>
+                  </>
+                }
+                contentClassName="max-h-96 space-y-2 overflow-y-auto"
+                items={classification.systemProcesses}
+                emptyText="No system processes found matching your search."
+                emptyClassName={EMPTY_LINE}
+                renderItem={(process, index) => (
+                  <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" badgeVariant="secondary" />
+                )}
+              />
             </div>
 
             <p className="text-center text-sm text-purple-200/70" data-testid="footer">
@@ -221,103 +210,6 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
             </p>
           </>
         )}
-      </div>
-    </Background>
-  );
-}
-
-function Banner({ text, tone, testId }: { text: string; tone: "warning" | "danger"; testId: string }) {
-  const colours = tone === "danger" ? "" : "border-amber-500/50 bg-amber-500/10 text-amber-100";
-  return (
-    <Alert variant={tone === "danger" ? "destructive" : "default"} className={colours} data-testid={testId}>
-      <div className="flex items-start gap-2">
-        <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" />
-        <AlertDescription>{text}</AlertDescription>
-      </div>
-    </Alert>
-  );
-}
-
-function Figure({ label, value, testId }: { label: string; value: number; testId: string }) {
-  return (
-    <Card>
-      <CardContent className="pt-6">
-        <p className="text-sm text-purple-200/80">{label}</p>
-        <p className="text-3xl font-bold" data-testid={testId}>
-          {value}
-        </p>
-      </CardContent>
-    </Card>
-  );
-}
-
-function GroupRow({ group, badge, tone }: { group: FlaggedGroup | ApplicationGroup; badge: string; tone: "danger" | "app" }) {
-  return (
-    <ProcessRow
-      title={group.cleanName}
-      pid={group.pid}
-      badge={badge}
-      tone={tone}
-      extra={
-        group.processCount > 1 ? (
-          <>
-            <span>•</span>
-            <span>{group.processCount} processes</span>
-          </>
-        ) : null
-      }
-    />
-  );
-}
-
-function ProcessRow({
-  title,
-  pid,
-  badge,
-  tone,
-  extra,
-}: {
-  title: string;
-  pid: string;
-  badge: string;
-  tone?: "danger" | "app";
-  extra?: ReactNode;
-}) {
-  const variant = tone === "danger" ? "destructive" : tone === "app" ? "default" : "secondary";
-  return (
-    <div className="flex items-center justify-between gap-2 rounded-md bg-white/5 px-3 py-2" data-testid="process-row">
-      <div className="min-w-0">
-        <p className="truncate font-medium" data-testid="process-title">
-          {title}
-        </p>
-        <p className="flex gap-2 text-xs text-purple-200/70">
-          <span>PID: {pid}</span>
-          {extra}
-        </p>
-      </div>
-      <Badge variant={variant}>{badge}</Badge>
-    </div>
-  );
-}
-
-function EmptyLine({ text }: { text: string }) {
-  return <p className="py-6 text-center text-sm text-purple-200/70">{text}</p>;
-}
-
-function SessionErrorPage({ error, onBack }: { error: string; onBack: () => void }) {
-  return (
-    <Background>
-      <div className="flex min-h-screen items-center justify-center px-4">
-        <Card className="w-full max-w-md" data-testid="session-error">
-          <CardContent className="flex flex-col items-center gap-3 pt-6 text-center">
-            <AlertTriangle className="h-12 w-12 text-red-400" />
-            <h2 className="text-xl font-semibold">Session Error</h2>
-            <p className="text-purple-200" data-testid="session-error-text">
-              {error}
-            </p>
-            <Button onClick={onBack}>Back to Dashboard</Button>
-          </CardContent>
-        </Card>
       </div>
     </Background>
   );

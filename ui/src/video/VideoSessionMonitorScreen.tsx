@@ -1,10 +1,9 @@
 // The video session monitor, shared by both parties: the Daily call beside the candidate's
 // processes. The session logic is the live monitor's with the video option set.
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import {
   Activity,
-  AlertTriangle,
   Clock,
   Loader2,
   Maximize2,
@@ -17,14 +16,25 @@ import {
   X,
 } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
-import type { ApplicationGroup, FlaggedGroup } from "../sessions/catalogue";
 import { formatHms } from "../sessions/lifetime";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
+import {
+  Banner,
+  Figure,
+  GroupRow,
+  ProcessCard,
+  ProcessRow,
+  SessionErrorPage,
+  StoredCustomApps,
+  VIDEO_FIGURE,
+} from "../sessions/processViews";
 import { useLiveSession, type LiveSessionHandle } from "../sessions/useLiveSession";
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
+
+const EMPTY_LINE = "py-4 text-center text-sm text-purple-200/70";
 
 export interface VideoSessionMonitorScreenProps extends SessionScreenProps {
   /** Tests replace Daily's call frame. */
@@ -142,8 +152,8 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
               ) : (
                 <>
                   <div className="grid grid-cols-2 gap-2">
-                    <Figure label="Processes" value={classification.total} testId="figure-processes" />
-                    <Figure label="Suspicious" value={view.suspiciousFigure} testId="figure-suspicious" />
+                    <Figure label="Processes" value={classification.total} testId="figure-processes" look={VIDEO_FIGURE} />
+                    <Figure label="Suspicious" value={view.suspiciousFigure} testId="figure-suspicious" look={VIDEO_FIGURE} />
                   </div>
                   <div className="relative">
                     <Search className="absolute left-3 top-3 h-4 w-4 text-purple-300" />
@@ -154,67 +164,55 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
                       onChange={(e) => setSearch(e.target.value)}
                     />
                   </div>
-                  {stored.length > 0 && (
-                    <div className="rounded-lg border border-purple-400/20 bg-white/5 p-3" data-testid="stored-custom-apps">
-                      <p className="mb-2 text-sm font-medium">Custom Suspicious Apps:</p>
-                      <div className="flex flex-wrap gap-2">
-                        {stored.map((app) => (
-                          <Badge key={app} variant="outline">
-                            {app}
-                          </Badge>
-                        ))}
-                      </div>
-                    </div>
-                  )}
+                  {stored.length > 0 && <StoredCustomApps apps={stored} />}
                   {classification.flagged.length > 0 && (
-                    <Card className="border-red-500/50" data-testid="suspicious-card">
-                      <CardHeader>
-                        <CardTitle className="flex items-center gap-2 text-base text-red-300">
+                    <ProcessCard
+                      testId="suspicious-card"
+                      className="border-red-500/50"
+                      titleClassName="flex items-center gap-2 text-base text-red-300"
+                      title={
+                        <>
                           <Shield className="h-4 w-4" />
                           Suspicious Processes
-                        </CardTitle>
-                      </CardHeader>
-                      <CardContent className="max-h-48 space-y-2 overflow-y-auto">
-                        {classification.flaggedGroups.map((group) => (
-                          <GroupRow key={group.cleanName} group={group} badge="ALERT" tone="danger" />
-                        ))}
-                      </CardContent>
-                    </Card>
+                        </>
+                      }
+                      contentClassName="max-h-48 space-y-2 overflow-y-auto"
+                      items={classification.flaggedGroups}
+                      renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="ALERT" badgeVariant="destructive" />}
+                    />
                   )}
-                  <Card data-testid="applications-card">
-                    <CardHeader>
-                      <CardTitle className="flex items-center gap-2 text-base">
+                  <ProcessCard
+                    testId="applications-card"
+                    titleClassName="flex items-center gap-2 text-base"
+                    title={
+                      <>
                         <Activity className="h-4 w-4" />
                         Applications ({classification.applicationGroups.length})
-                      </CardTitle>
-                    </CardHeader>
-                    <CardContent className="max-h-64 space-y-2 overflow-y-auto">
-                      {classification.applicationGroups.length === 0 ? (
-                        <EmptyLine text="No applications found" />
-                      ) : (
-                        classification.applicationGroups.map((group) => (
-                          <GroupRow key={group.cleanName} group={group} badge="APP" tone="app" />
-                        ))
-                      )}
-                    </CardContent>
-                  </Card>
-                  <Card data-testid="system-card">
-                    <CardHeader>
-                      <CardTitle className="flex items-center gap-2 text-base">
+                      </>
+                    }
+                    contentClassName="max-h-64 space-y-2 overflow-y-auto"
+                    items={classification.applicationGroups}
+                    emptyText="No applications found"
+                    emptyClassName={EMPTY_LINE}
+                    renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="APP" badgeVariant="default" />}
+                  />
+                  <ProcessCard
+                    testId="system-card"
+                    titleClassName="flex items-center gap-2 text-base"
+                    title={
+                      <>
                         <Shield className="h-4 w-4" />
                         System ({classification.systemProcesses.length})
-                      </CardTitle>
-                    </CardHeader>
-                    <CardContent className="max-h-64 space-y-2 overflow-y-auto">
-                      {classification.systemProcesses.length === 0 ? (
-                        <EmptyLine text="No system processes found" />
-                      ) : (
-                        classification.systemProcesses.map((process, index) => (
-                          <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" />
-                        ))
-                      )}
-                    </CardContent>
-                  </Card>
+                      </>
+                    }
+                    contentClassName="max-h-64 space-y-2 overflow-y-auto"
+                    items={classification.systemProcesses}
+                    emptyText="No system processes found"
+                    emptyClassName={EMPTY_LINE}
+                    renderItem={(process, index) => (
+                      <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" badgeVariant="secondary" />
+                    )}
+                  />
                 </>
               )}
             </aside>
@@ -294,90 +292,5 @@ function CustomAppsPanel({ live, onClose }: { live: LiveSessionHandle; onClose: 
         </p>
       </CardContent>
     </Card>
-  );
-}
-
-function Banner({ text, tone, testId }: { text: string; tone: "warning" | "danger"; testId: string }) {
-  const colours = tone === "danger" ? "" : "border-amber-500/50 bg-amber-500/10 text-amber-100";
-  return (
-    <Alert variant={tone === "danger" ? "destructive" : "default"} className={colours} data-testid={testId}>
-      <div className="flex items-start gap-2">
-        <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" />
-        <AlertDescription>{text}</AlertDescription>
-      </div>
-    </Alert>
-  );
-}
-
-function Figure({ label, value, testId }: { label: string; value: number; testId: string }) {
-  return (
-    <Card>
-      <CardContent className="pt-4">
-        <p className="text-xs text-purple-200/80">{label}</p>
-        <p className="text-2xl font-bold" data-testid={testId}>
-          {value}
-        </p>
-      </CardContent>
-    </Card>
-  );
-}
-
-function GroupRow({ group, badge, tone }: { group: FlaggedGroup | ApplicationGroup; badge: string; tone: "danger" | "app" }) {
-  return (
-    <ProcessRow
-      title={group.cleanName}
-      pid={group.pid}
-      badge={badge}
-      tone={tone}
-      extra={
-        group.processCount > 1 ? (
-          <>
-            <span>•</span>
-            <span>{group.processCount} processes</span>
-          </>
-        ) : null
-      }
-    />
-  );
-}
-
-function ProcessRow(props: { title: string; pid: string; badge: string; tone?: "danger" | "app"; extra?: ReactNode }) {
-  const variant = props.tone === "danger" ? "destructive" : props.tone === "app" ? "default" : "secondary";
-  return (
-    <div className="flex items-center justify-between gap-2 rounded-md bg-white/5 px-3 py-2" data-testid="process-row">
-      <div className="min-w-0">
-        <p className="truncate font-medium" data-testid="process-title">
-          {props.title}
-        </p>
-        <p className="flex gap-2 text-xs text-purple-200/70">
-          <span>PID: {props.pid}</span>
-          {props.extra}
-        </p>
-      </div>
-      <Badge variant={variant}>{props.badge}</Badge>
-    </div>
-  );
-}
-
-function EmptyLine({ text }: { text: string }) {
-  return <p className="py-4 text-center text-sm text-purple-200/70">{text}</p>;
-}
-
-function SessionErrorPage({ error, onBack }: { error: string; onBack: () => void }) {
-  return (
-    <Background>
-      <div className="flex min-h-screen items-center justify-center px-4">
-        <Card className="w-full max-w-md" data-testid="session-error">
-          <CardContent className="flex flex-col items-center gap-3 pt-6 text-center">
-            <AlertTriangle className="h-12 w-12 text-red-400" />
-            <h2 className="text-xl font-semibold">Session Error</h2>
-            <p className="text-purple-200" data-testid="session-error-text">
-              {error}
-            </p>
-            <Button onClick={onBack}>Back to Dashboard</Button>
-          </CardContent>
-        </Card>
-      </div>
-    </Background>
   );
 }
