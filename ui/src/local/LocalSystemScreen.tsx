@@ -2,17 +2,35 @@
 // this one component with different parameters (see localScreenVariants).
 import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { AlertTriangle, ArrowLeft, Brain, Loader2, Monitor, RefreshCw, Search, Settings, X } from "lucide-react";
+import { AlertTriangle, ArrowLeft, Brain, Loader2, Monitor, RefreshCw, Settings, X } from "lucide-react";
 import { Background } from "../shell/Background";
 import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
 import type { SignedInUser } from "../shell/user";
 import { classify } from "../sessions/catalogue";
 import { addCustomApp, removeCustomApp } from "../sessions/customApps";
-import { Figure, GroupRow, LOCAL_FIGURE, LOCAL_ROW, ProcessCard, ProcessRow } from "../sessions/processViews";
+import {
+  ApplicationAndSystemCards,
+  Figure,
+  FlaggedCard,
+  LOCAL_FIGURE,
+  LOCAL_ROW,
+  SearchBox,
+  type ProcessListLook,
+} from "../sessions/processViews";
 import type { LocalScreenVariant } from "./localScreenVariants";
 import { flaggedAlertText, footerText, OUTDATED_SUFFIX, recommendationTail } from "./localMonitorTexts";
 import { useProcessPolling } from "./useProcessPolling";
 import { useAiScan } from "./useAiScan";
+
+const LIST_LOOK: ProcessListLook = {
+  contentClassName: "max-h-96 space-y-2 overflow-y-auto",
+  emptyClassName: "text-sm text-purple-300",
+  row: LOCAL_ROW,
+  applicationBadge: "secondary",
+  systemBadge: "outline",
+  applicationRowTestId: "application-row",
+  systemRowTestId: "system-row",
+};
 
 export interface LocalSystemScreenProps {
   user: SignedInUser | null | undefined;
@@ -133,15 +151,12 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
               </Alert>
             ) : null}
 
-            <div className="relative">
-              <Search className="pointer-events-none absolute left-3 top-3 h-4 w-4 text-purple-300" />
-              <Input
-                className="pl-9"
-                placeholder="Search processes by name or PID..."
-                value={search}
-                onChange={(e) => setSearch(e.target.value)}
-              />
-            </div>
+            <SearchBox
+              value={search}
+              onChange={setSearch}
+              placeholder="Search processes by name or PID..."
+              iconClassName="pointer-events-none absolute left-3 top-3 h-4 w-4 text-purple-300"
+            />
 
             {customShown ? (
               <CustomPanel
@@ -165,64 +180,27 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
                 <Alert variant="destructive" data-testid="flagged-alert">
                   <AlertDescription>{flaggedAlertText(view.flagged.length)}</AlertDescription>
                 </Alert>
-                <ProcessCard
+                <FlaggedCard
                   testId="flagged-card"
-                  className="border-red-500/50"
+                  groups={view.flaggedGroups}
                   titleClassName="text-red-300"
                   title="🚨 Suspicious Processes Detected"
                   contentClassName="space-y-2"
-                  items={view.flaggedGroups}
-                  renderItem={(group) => (
-                    <GroupRow
-                      key={group.cleanName}
-                      testId="flagged-row"
-                      look={LOCAL_ROW}
-                      group={group}
-                      badge="ALERT"
-                      badgeVariant="destructive"
-                    />
-                  )}
+                  rowTestId="flagged-row"
+                  row={LOCAL_ROW}
                 />
               </>
             ) : null}
 
             <div className="grid gap-6 md:grid-cols-2">
-              <ProcessCard
-                testId="applications-card"
-                title={`Applications (${view.applicationGroups.length})`}
-                contentClassName="max-h-96 space-y-2 overflow-y-auto"
-                items={view.applicationGroups}
-                emptyText="No applications found matching your search."
-                emptyClassName="text-sm text-purple-300"
-                renderItem={(group) => (
-                  <GroupRow
-                    key={group.cleanName}
-                    testId="application-row"
-                    look={LOCAL_ROW}
-                    group={group}
-                    badge="APP"
-                    badgeVariant="secondary"
-                  />
-                )}
-              />
-              <ProcessCard
-                testId="system-card"
-                title={`System Processes (${view.systemProcesses.length})`}
-                contentClassName="max-h-96 space-y-2 overflow-y-auto"
-                items={view.systemProcesses}
-                emptyText="No system processes found matching your search."
-                emptyClassName="text-sm text-purple-300"
-                renderItem={(process, index) => (
-                  <ProcessRow
-                    key={`${process.pid}-${index}`}
-                    testId="system-row"
-                    look={LOCAL_ROW}
-                    title={process.name}
-                    pid={process.pid}
-                    badge="SAFE"
-                    badgeVariant="outline"
-                  />
-                )}
+              <ApplicationAndSystemCards
+                applicationGroups={view.applicationGroups}
+                systemProcesses={view.systemProcesses}
+                applicationsTitle={`Applications (${view.applicationGroups.length})`}
+                systemTitle={`System Processes (${view.systemProcesses.length})`}
+                applicationsEmpty="No applications found matching your search."
+                systemEmpty="No system processes found matching your search."
+                look={LIST_LOOK}
               />
             </div>
 

@@ -3,17 +3,32 @@
 // figures, and (for the interviewer) the custom suspicious applications.
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { Activity, Clock, Loader2, Monitor, Search, Settings, Shield, X } from "lucide-react";
+import { Activity, Clock, Loader2, Monitor, Settings, Shield, X } from "lucide-react";
 import { Background } from "../shell/Background";
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
 import { formatHms } from "./lifetime";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
-import { Banner, Figure, GroupRow, ProcessCard, ProcessRow, SessionErrorPage, StoredCustomApps } from "./processViews";
+import {
+  ApplicationAndSystemCards,
+  Banner,
+  Figure,
+  FlaggedCard,
+  SearchBox,
+  SessionErrorPage,
+  StoredCustomApps,
+  type ProcessListLook,
+} from "./processViews";
 import { useLiveSession } from "./useLiveSession";
 
-const EMPTY_LINE = "py-6 text-center text-sm text-purple-200/70";
+const LIST_LOOK: ProcessListLook = {
+  titleClassName: "flex items-center gap-2 text-lg",
+  contentClassName: "max-h-96 space-y-2 overflow-y-auto",
+  emptyClassName: "py-6 text-center text-sm text-purple-200/70",
+  applicationBadge: "default",
+  systemBadge: "secondary",
+};
 
 export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProps) {
   const navigate = useNavigate();
@@ -92,15 +107,7 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
               <Figure label="Suspicious Detections" value={view.suspiciousDetections} testId="figure-suspicious" />
             </div>
 
-            <div className="relative">
-              <Search className="absolute left-3 top-3 h-4 w-4 text-purple-300" />
-              <Input
-                className="pl-9"
-                placeholder="Search processes by name or PID..."
-                value={search}
-                onChange={(e) => setSearch(e.target.value)}
-              />
-            </div>
+            <SearchBox value={search} onChange={setSearch} placeholder="Search processes by name or PID..." />
 
             {isOwner && panelOpen && (
               <Card data-testid="custom-panel">
@@ -154,9 +161,9 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
             {stored.length > 0 && <StoredCustomApps apps={stored} />}
 
             {classification.flagged.length > 0 && (
-              <ProcessCard
+              <FlaggedCard
                 testId="suspicious-card"
-                className="border-red-500/50"
+                groups={classification.flaggedGroups}
                 titleClassName="flex items-center gap-2 text-lg text-red-300"
                 title={
                   <>
@@ -165,43 +172,28 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
                   </>
                 }
                 contentClassName="space-y-2"
-                items={classification.flaggedGroups}
-                renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="ALERT" badgeVariant="destructive" />}
               />
             )}
 
             <div className="grid gap-4 md:grid-cols-2">
-              <ProcessCard
-                testId="applications-card"
-                titleClassName="flex items-center gap-2 text-lg"
-                title={
+              <ApplicationAndSystemCards
+                applicationGroups={classification.applicationGroups}
+                systemProcesses={classification.systemProcesses}
+                applicationsTitle={
                   <>
                     <Activity className="h-5 w-5" />
                     Applications ({classification.applicationGroups.length})
                   </>
                 }
-                contentClassName="max-h-96 space-y-2 overflow-y-auto"
-                items={classification.applicationGroups}
-                emptyText="No applications found matching your search."
-                emptyClassName={EMPTY_LINE}
-                renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="APP" badgeVariant="default" />}
-              />
-              <ProcessCard
-                testId="system-card"
-                titleClassName="flex items-center gap-2 text-lg"
-                title={
+                systemTitle={
                   <>
                     <Shield className="h-5 w-5" />
                     System Processes ({classification.systemProcesses.length})
                   </>
                 }
-                contentClassName="max-h-96 space-y-2 overflow-y-auto"
-                items={classification.systemProcesses}
-                emptyText="No system processes found matching your search."
-                emptyClassName={EMPTY_LINE}
-                renderItem={(process, index) => (
-                  <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" badgeVariant="secondary" />
-                )}
+                applicationsEmpty="No applications found matching your search."
+                systemEmpty="No system processes found matching your search."
+                look={LIST_LOOK}
               />
             </div>
 

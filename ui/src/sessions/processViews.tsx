@@ -2,9 +2,10 @@
 // video session monitor and the local system screen. Where the screens look different, the
 // difference is a prop; the defaults are the live monitor's look.
 import type { ReactNode } from "react";
-import { AlertTriangle } from "lucide-react";
+import { AlertTriangle, Search } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, type BadgeVariant } from "../shell/controls";
+import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, type BadgeVariant } from "../shell/controls";
+import type { ProcessInfo } from "./processInfo";
 
 export function Banner({ text, tone, testId }: { text: string; tone: "warning" | "danger"; testId: string }) {
   const colours = tone === "danger" ? "" : "border-amber-500/50 bg-amber-500/10 text-amber-100";
@@ -142,6 +143,110 @@ export function ProcessCard<T>(props: ProcessCardProps<T>) {
         )}
       </CardContent>
     </Card>
+  );
+}
+
+type Group = { cleanName: string; pid: string; processCount: number };
+
+/** How a screen draws its cards of process rows. */
+export interface ProcessListLook {
+  titleClassName?: string;
+  contentClassName: string;
+  emptyClassName: string;
+  row?: RowLook;
+  applicationBadge: BadgeVariant;
+  systemBadge: BadgeVariant;
+  applicationRowTestId?: string;
+  systemRowTestId?: string;
+}
+
+/** The card of flagged application groups, each row marked ALERT. */
+export function FlaggedCard(props: {
+  testId: string;
+  groups: readonly Group[];
+  title: ReactNode;
+  titleClassName: string;
+  contentClassName: string;
+  rowTestId?: string;
+  row?: RowLook;
+}) {
+  return (
+    <ProcessCard
+      testId={props.testId}
+      className="border-red-500/50"
+      titleClassName={props.titleClassName}
+      title={props.title}
+      contentClassName={props.contentClassName}
+      items={props.groups}
+      renderItem={(group) => (
+        <GroupRow key={group.cleanName} testId={props.rowTestId} look={props.row} group={group} badge="ALERT" badgeVariant="destructive" />
+      )}
+    />
+  );
+}
+
+/** The applications card and the system processes card, side by side in the caller's layout. */
+export function ApplicationAndSystemCards(props: {
+  applicationGroups: readonly Group[];
+  systemProcesses: readonly ProcessInfo[];
+  applicationsTitle: ReactNode;
+  systemTitle: ReactNode;
+  applicationsEmpty: string;
+  systemEmpty: string;
+  look: ProcessListLook;
+}) {
+  const { look } = props;
+  return (
+    <>
+      <ProcessCard
+        testId="applications-card"
+        titleClassName={look.titleClassName}
+        title={props.applicationsTitle}
+        contentClassName={look.contentClassName}
+        items={props.applicationGroups}
+        emptyText={props.applicationsEmpty}
+        emptyClassName={look.emptyClassName}
+        renderItem={(group) => (
+          <GroupRow
+            key={group.cleanName}
+            testId={look.applicationRowTestId}
+            look={look.row}
+            group={group}
+            badge="APP"
+            badgeVariant={look.applicationBadge}
+          />
+        )}
+      />
+      <ProcessCard
+        testId="system-card"
+        titleClassName={look.titleClassName}
+        title={props.systemTitle}
+        contentClassName={look.contentClassName}
+        items={props.systemProcesses}
+        emptyText={props.systemEmpty}
+        emptyClassName={look.emptyClassName}
+        renderItem={(process, index) => (
+          <ProcessRow
+            key={`${process.pid}-${index}`}
+            testId={look.systemRowTestId}
+            look={look.row}
+            title={process.name}
+            pid={process.pid}
+            badge="SAFE"
+            badgeVariant={look.systemBadge}
+          />
+        )}
+      />
+    </>
+  );
+}
+
+export function SearchBox(props: { value: string; onChange: (text: string) => void; placeholder: string; iconClassName?: string }) {
+  return (
+    <div className="relative">
+      <Search className={props.iconClassName ?? "absolute left-3 top-3 h-4 w-4 text-purple-300"} />
+      <Input className="pl-9" placeholder={props.placeholder} value={props.value} onChange={(e) => props.onChange(e.target.value)} />
+    </div>
   );
 }
 

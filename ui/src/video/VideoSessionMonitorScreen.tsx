@@ -8,7 +8,6 @@ import {
   Loader2,
   Maximize2,
   Minimize2,
-  Search,
   Settings,
   Shield,
   Video,
@@ -21,20 +20,27 @@ import type { SessionScreenProps } from "../shell/screenProps";
 import { formatHms } from "../sessions/lifetime";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
 import {
+  ApplicationAndSystemCards,
   Banner,
   Figure,
-  GroupRow,
-  ProcessCard,
-  ProcessRow,
+  FlaggedCard,
+  SearchBox,
   SessionErrorPage,
   StoredCustomApps,
   VIDEO_FIGURE,
+  type ProcessListLook,
 } from "../sessions/processViews";
 import { useLiveSession, type LiveSessionHandle } from "../sessions/useLiveSession";
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
 
-const EMPTY_LINE = "py-4 text-center text-sm text-purple-200/70";
+const LIST_LOOK: ProcessListLook = {
+  titleClassName: "flex items-center gap-2 text-base",
+  contentClassName: "max-h-64 space-y-2 overflow-y-auto",
+  emptyClassName: "py-4 text-center text-sm text-purple-200/70",
+  applicationBadge: "default",
+  systemBadge: "secondary",
+};
 
 export interface VideoSessionMonitorScreenProps extends SessionScreenProps {
   /** Tests replace Daily's call frame. */
@@ -155,20 +161,12 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
                     <Figure label="Processes" value={classification.total} testId="figure-processes" look={VIDEO_FIGURE} />
                     <Figure label="Suspicious" value={view.suspiciousFigure} testId="figure-suspicious" look={VIDEO_FIGURE} />
                   </div>
-                  <div className="relative">
-                    <Search className="absolute left-3 top-3 h-4 w-4 text-purple-300" />
-                    <Input
-                      className="pl-9"
-                      placeholder="Search processes..."
-                      value={search}
-                      onChange={(e) => setSearch(e.target.value)}
-                    />
-                  </div>
+                  <SearchBox value={search} onChange={setSearch} placeholder="Search processes..." />
                   {stored.length > 0 && <StoredCustomApps apps={stored} />}
                   {classification.flagged.length > 0 && (
-                    <ProcessCard
+                    <FlaggedCard
                       testId="suspicious-card"
-                      className="border-red-500/50"
+                      groups={classification.flaggedGroups}
                       titleClassName="flex items-center gap-2 text-base text-red-300"
                       title={
                         <>
@@ -177,41 +175,26 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
                         </>
                       }
                       contentClassName="max-h-48 space-y-2 overflow-y-auto"
-                      items={classification.flaggedGroups}
-                      renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="ALERT" badgeVariant="destructive" />}
                     />
                   )}
-                  <ProcessCard
-                    testId="applications-card"
-                    titleClassName="flex items-center gap-2 text-base"
-                    title={
+                  <ApplicationAndSystemCards
+                    applicationGroups={classification.applicationGroups}
+                    systemProcesses={classification.systemProcesses}
+                    applicationsTitle={
                       <>
                         <Activity className="h-4 w-4" />
                         Applications ({classification.applicationGroups.length})
                       </>
                     }
-                    contentClassName="max-h-64 space-y-2 overflow-y-auto"
-                    items={classification.applicationGroups}
-                    emptyText="No applications found"
-                    emptyClassName={EMPTY_LINE}
-                    renderItem={(group) => <GroupRow key={group.cleanName} group={group} badge="APP" badgeVariant="default" />}
-                  />
-                  <ProcessCard
-                    testId="system-card"
-                    titleClassName="flex items-center gap-2 text-base"
-                    title={
+                    systemTitle={
                       <>
                         <Shield className="h-4 w-4" />
                         System ({classification.systemProcesses.length})
                       </>
                     }
-                    contentClassName="max-h-64 space-y-2 overflow-y-auto"
-                    items={classification.systemProcesses}
-                    emptyText="No system processes found"
-                    emptyClassName={EMPTY_LINE}
-                    renderItem={(process, index) => (
-                      <ProcessRow key={`${process.pid}-${index}`} title={process.name} pid={process.pid} badge="SAFE" badgeVariant="secondary" />
-                    )}
+                    applicationsEmpty="No applications found"
+                    systemEmpty="No system processes found"
+                    look={LIST_LOOK}
                   />
                 </>
               )}
