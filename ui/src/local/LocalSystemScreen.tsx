@@ -4,12 +4,13 @@ import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { AlertTriangle, ArrowLeft, Brain, Loader2, Monitor, RefreshCw, Settings, X } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
+import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
 import type { SignedInUser } from "../shell/user";
 import { classify } from "../sessions/catalogue";
 import { addCustomApp, removeCustomApp } from "../sessions/customApps";
 import {
   ApplicationAndSystemCards,
+  CustomAppEntry,
   Figure,
   FlaggedCard,
   LOCAL_FIGURE,
@@ -68,6 +69,17 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
     />
   );
 
+  const customPanel = (
+    <CustomPanel
+      names={customNames}
+      input={customInput}
+      onInput={setCustomInput}
+      onAdd={addName}
+      onRemove={(name) => setCustomNames((list) => removeCustomApp(list, name))}
+      onClose={() => setCustomShown(false)}
+    />
+  );
+
   const overlay = scanning ? (
     <div data-testid="ai-scan-overlay" className="fixed inset-0 z-50 flex flex-col items-center justify-center gap-4 bg-black/70">
       <div className="relative flex h-24 w-24 items-center justify-center">
@@ -98,16 +110,7 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
           </Card>
         </div>
         {customShown ? (
-          <div className="mx-auto max-w-lg p-6">
-            <CustomPanel
-              names={customNames}
-              input={customInput}
-              onInput={setCustomInput}
-              onAdd={addName}
-              onRemove={(name) => setCustomNames((list) => removeCustomApp(list, name))}
-              onClose={() => setCustomShown(false)}
-            />
-          </div>
+          <div className="mx-auto max-w-lg p-6">{customPanel}</div>
         ) : null}
         {overlay}
       </Background>
@@ -158,16 +161,7 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
               iconClassName="pointer-events-none absolute left-3 top-3 h-4 w-4 text-purple-300"
             />
 
-            {customShown ? (
-              <CustomPanel
-                names={customNames}
-                input={customInput}
-                onInput={setCustomInput}
-                onAdd={addName}
-                onRemove={(name) => setCustomNames((list) => removeCustomApp(list, name))}
-                onClose={() => setCustomShown(false)}
-              />
-            ) : null}
+            {customShown ? customPanel : null}
 
             {errorText !== "" ? (
               <Alert variant="destructive" data-testid="monitor-warning">
@@ -263,19 +257,15 @@ function CustomPanel(props: {
         </Button>
       </CardHeader>
       <CardContent className="space-y-3">
-        <div className="flex gap-2">
-          <Input
-            placeholder="Enter app name to flag as suspicious"
-            value={props.input}
-            onChange={(e) => props.onInput(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") props.onAdd();
-            }}
-          />
-          <Button onClick={props.onAdd} disabled={props.input.trim() === ""}>
-            Add
-          </Button>
-        </div>
+        <CustomAppEntry
+          value={props.input}
+          onChange={props.onInput}
+          onAdd={props.onAdd}
+          onKeyDown={(e) => {
+            if (e.key === "Enter") props.onAdd();
+          }}
+          placeholder="Enter app name to flag as suspicious"
+        />
         {props.names.length > 0 ? (
           <div>
             <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>

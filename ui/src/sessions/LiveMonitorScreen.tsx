@@ -3,19 +3,20 @@
 // figures, and (for the interviewer) the custom suspicious applications.
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { Activity, Clock, Loader2, Monitor, Settings, Shield, X } from "lucide-react";
+import { Activity, Loader2, Monitor, Shield, X } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
-import { formatHms } from "./lifetime";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
 import {
   ApplicationAndSystemCards,
   Banner,
+  CustomAppEntry,
   Figure,
   FlaggedCard,
   SearchBox,
+  SessionActions,
   SessionErrorPage,
   StoredCustomApps,
   type ProcessListLook,
@@ -69,24 +70,15 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
               </p>
             </div>
           </div>
-          <div className="flex flex-wrap items-center gap-2">
-            <span className="flex items-center gap-1 font-mono text-lg" data-testid="remaining">
-              <Clock className="h-5 w-5 text-purple-300" />
-              {formatHms(state.remaining)}
-            </span>
-            <Button variant="destructive" onClick={live.expire} disabled={state.expiring}>
-              {state.expiring ? "Expiring..." : "Expire Session"}
-            </Button>
-            {isOwner && (
-              <Button variant="outline" onClick={() => setPanelOpen((open) => !open)}>
-                <Settings className="h-4 w-4" />
-                Custom Apps
-              </Button>
-            )}
-            <Button variant="outline" onClick={back}>
-              Back to Dashboard
-            </Button>
-          </div>
+          <SessionActions
+            remaining={state.remaining}
+            expiring={state.expiring}
+            onExpire={live.expire}
+            expireLabel="Expire Session"
+            showCustomApps={isOwner}
+            onToggleCustomApps={() => setPanelOpen((open) => !open)}
+            onBack={back}
+          />
         </header>
 
         {view.lifetimeBanner && <Banner testId="lifetime-banner" text={view.lifetimeBanner} tone="warning" />}
@@ -118,17 +110,13 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
                   </Button>
                 </CardHeader>
                 <CardContent className="space-y-3">
-                  <div className="flex gap-2">
-                    <Input
-                      placeholder="Enter app name to flag as suspicious"
-                      value={entry}
-                      onChange={(e) => setEntry(e.target.value)}
-                      onKeyDown={onEntryKey}
-                    />
-                    <Button onClick={add} disabled={entry.trim() === ""}>
-                      Add
-                    </Button>
-                  </div>
+                  <CustomAppEntry
+                    value={entry}
+                    onChange={setEntry}
+                    onAdd={add}
+                    onKeyDown={onEntryKey}
+                    placeholder="Enter app name to flag as suspicious"
+                  />
                   {state.customApps.length > 0 && (
                     <div>
                       <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>

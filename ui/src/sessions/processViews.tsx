@@ -1,10 +1,11 @@
 // Small view pieces shared by the screens that show a list of processes: the live monitor, the
 // video session monitor and the local system screen. Where the screens look different, the
 // difference is a prop; the defaults are the live monitor's look.
-import type { ReactNode } from "react";
-import { AlertTriangle, Search } from "lucide-react";
+import type { KeyboardEvent, ReactNode } from "react";
+import { AlertTriangle, Clock, Search, Settings } from "lucide-react";
 import { Background } from "../shell/Background";
 import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, type BadgeVariant } from "../shell/controls";
+import { formatHms } from "./lifetime";
 import type { ProcessInfo } from "./processInfo";
 
 export function Banner({ text, tone, testId }: { text: string; tone: "warning" | "danger"; testId: string }) {
@@ -196,16 +197,15 @@ export function ApplicationAndSystemCards(props: {
   look: ProcessListLook;
 }) {
   const { look } = props;
+  const card = { titleClassName: look.titleClassName, contentClassName: look.contentClassName, emptyClassName: look.emptyClassName };
   return (
     <>
       <ProcessCard
+        {...card}
         testId="applications-card"
-        titleClassName={look.titleClassName}
         title={props.applicationsTitle}
-        contentClassName={look.contentClassName}
         items={props.applicationGroups}
         emptyText={props.applicationsEmpty}
-        emptyClassName={look.emptyClassName}
         renderItem={(group) => (
           <GroupRow
             key={group.cleanName}
@@ -218,13 +218,11 @@ export function ApplicationAndSystemCards(props: {
         )}
       />
       <ProcessCard
+        {...card}
         testId="system-card"
-        titleClassName={look.titleClassName}
         title={props.systemTitle}
-        contentClassName={look.contentClassName}
         items={props.systemProcesses}
         emptyText={props.systemEmpty}
-        emptyClassName={look.emptyClassName}
         renderItem={(process, index) => (
           <ProcessRow
             key={`${process.pid}-${index}`}
@@ -246,6 +244,58 @@ export function SearchBox(props: { value: string; onChange: (text: string) => vo
     <div className="relative">
       <Search className={props.iconClassName ?? "absolute left-3 top-3 h-4 w-4 text-purple-300"} />
       <Input className="pl-9" placeholder={props.placeholder} value={props.value} onChange={(e) => props.onChange(e.target.value)} />
+    </div>
+  );
+}
+
+/** The input and button that add a custom suspicious application. */
+export function CustomAppEntry(props: {
+  value: string;
+  onChange: (text: string) => void;
+  onAdd: () => void;
+  onKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
+  placeholder: string;
+}) {
+  return (
+    <div className="flex gap-2">
+      <Input placeholder={props.placeholder} value={props.value} onChange={(e) => props.onChange(e.target.value)} onKeyDown={props.onKeyDown} />
+      <Button onClick={props.onAdd} disabled={props.value.trim() === ""}>
+        Add
+      </Button>
+    </div>
+  );
+}
+
+/** The right-hand side of a session screen's header: the time left, then any extra buttons, then expire, custom apps and back. */
+export function SessionActions(props: {
+  remaining: number;
+  expiring: boolean;
+  onExpire: () => void;
+  expireLabel: string;
+  showCustomApps: boolean;
+  onToggleCustomApps: () => void;
+  onBack: () => void;
+  children?: ReactNode;
+}) {
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      <span className="flex items-center gap-1 font-mono text-lg" data-testid="remaining">
+        <Clock className="h-5 w-5 text-purple-300" />
+        {formatHms(props.remaining)}
+      </span>
+      {props.children}
+      <Button variant="destructive" onClick={props.onExpire} disabled={props.expiring}>
+        {props.expiring ? "Expiring..." : props.expireLabel}
+      </Button>
+      {props.showCustomApps && (
+        <Button variant="outline" onClick={props.onToggleCustomApps}>
+          <Settings className="h-4 w-4" />
+          Custom Apps
+        </Button>
+      )}
+      <Button variant="outline" onClick={props.onBack}>
+        Back to Dashboard
+      </Button>
     </div>
   );
 }

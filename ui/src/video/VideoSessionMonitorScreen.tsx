@@ -4,27 +4,26 @@ import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import {
   Activity,
-  Clock,
   Loader2,
   Maximize2,
   Minimize2,
-  Settings,
   Shield,
   Video,
   VideoOff,
   X,
 } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input } from "../shell/controls";
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
-import { formatHms } from "../sessions/lifetime";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
 import {
   ApplicationAndSystemCards,
   Banner,
+  CustomAppEntry,
   Figure,
   FlaggedCard,
   SearchBox,
+  SessionActions,
   SessionErrorPage,
   StoredCustomApps,
   VIDEO_FIGURE,
@@ -91,28 +90,20 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
               </p>
             </div>
           </div>
-          <div className="flex flex-wrap items-center gap-2">
-            <span className="flex items-center gap-1 font-mono text-lg" data-testid="remaining">
-              <Clock className="h-5 w-5 text-purple-300" />
-              {formatHms(state.remaining)}
-            </span>
+          <SessionActions
+            remaining={state.remaining}
+            expiring={state.expiring}
+            onExpire={live.expire}
+            expireLabel="End Session"
+            showCustomApps={isOwner}
+            onToggleCustomApps={() => setPanelOpen((open) => !open)}
+            onBack={back}
+          >
             <Button variant="outline" onClick={() => setExpanded((value) => !value)}>
               {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
               {expanded ? "Minimize Video" : "Expand Video"}
             </Button>
-            <Button variant="destructive" onClick={live.expire} disabled={state.expiring}>
-              {state.expiring ? "Expiring..." : "End Session"}
-            </Button>
-            {isOwner && (
-              <Button variant="outline" onClick={() => setPanelOpen((open) => !open)}>
-                <Settings className="h-4 w-4" />
-                Custom Apps
-              </Button>
-            )}
-            <Button variant="outline" onClick={back}>
-              Back to Dashboard
-            </Button>
-          </div>
+          </SessionActions>
         </header>
 
         {isOwner && panelOpen && <CustomAppsPanel live={live} onClose={() => setPanelOpen(false)} />}
@@ -230,17 +221,13 @@ function CustomAppsPanel({ live, onClose }: { live: LiveSessionHandle; onClose: 
         </Button>
       </CardHeader>
       <CardContent className="space-y-3">
-        <div className="flex gap-2">
-          <Input
-            placeholder="Enter app name to flag as suspicious (e.g., 'discord', 'slack')"
-            value={entry}
-            onChange={(e) => setEntry(e.target.value)}
-            onKeyDown={onKey}
-          />
-          <Button onClick={add} disabled={entry.trim() === ""}>
-            Add
-          </Button>
-        </div>
+        <CustomAppEntry
+          value={entry}
+          onChange={setEntry}
+          onAdd={add}
+          onKeyDown={onKey}
+          placeholder="Enter app name to flag as suspicious (e.g., 'discord', 'slack')"
+        />
         {apps.length > 0 && (
           <div>
             <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>
