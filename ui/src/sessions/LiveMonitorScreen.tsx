@@ -3,21 +3,20 @@
 // figures, and (for the interviewer) the custom suspicious applications.
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { Activity, Loader2, Monitor, Shield, X } from "lucide-react";
+import { Loader2, Monitor, X } from "lucide-react";
 import { Background } from "../shell/Background";
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
 import {
-  ApplicationAndSystemCards,
   Banner,
   CustomAppEntry,
   Figure,
-  FlaggedCard,
   SearchBox,
   SessionActions,
   SessionErrorPage,
+  SessionProcessCards,
   StoredCustomApps,
   type ProcessListLook,
 } from "./processViews";
@@ -148,42 +147,17 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
 
             {stored.length > 0 && <StoredCustomApps apps={stored} />}
 
-            {classification.flagged.length > 0 && (
-              <FlaggedCard
-                testId="suspicious-card"
-                groups={classification.flaggedGroups}
-                titleClassName="flex items-center gap-2 text-lg text-red-300"
-                title={
-                  <>
-                    <Shield className="h-5 w-5" />
-                    Suspicious Processes
-                  </>
-                }
-                contentClassName="space-y-2"
-              />
-            )}
-
-            <div className="grid gap-4 md:grid-cols-2">
-              <ApplicationAndSystemCards
-                applicationGroups={classification.applicationGroups}
-                systemProcesses={classification.systemProcesses}
-                applicationsTitle={
-                  <>
-                    <Activity className="h-5 w-5" />
-                    Applications ({classification.applicationGroups.length})
-                  </>
-                }
-                systemTitle={
-                  <>
-                    <Shield className="h-5 w-5" />
-                    System Processes ({classification.systemProcesses.length})
-                  </>
-                }
-                applicationsEmpty="No applications found matching your search."
-                systemEmpty="No system processes found matching your search."
-                look={LIST_LOOK}
-              />
-            </div>
+            <SessionProcessCards
+              classification={classification}
+              iconClassName="h-5 w-5"
+              flaggedTitleClassName="flex items-center gap-2 text-lg text-red-300"
+              flaggedContentClassName="space-y-2"
+              systemLabel="System Processes"
+              applicationsEmpty="No applications found matching your search."
+              systemEmpty="No system processes found matching your search."
+              look={LIST_LOOK}
+              listsClassName="grid gap-4 md:grid-cols-2"
+            />
 
             <p className="text-center text-sm text-purple-200/70" data-testid="footer">
               {view.footer}

@@ -2,7 +2,7 @@
 // video session monitor and the local system screen. Where the screens look different, the
 // difference is a prop; the defaults are the live monitor's look.
 import type { KeyboardEvent, ReactNode } from "react";
-import { AlertTriangle, Clock, Search, Settings } from "lucide-react";
+import { Activity, AlertTriangle, Clock, Search, Settings, Shield } from "lucide-react";
 import { Background } from "../shell/Background";
 import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, type BadgeVariant } from "../shell/controls";
 import { formatHms } from "./lifetime";
@@ -235,6 +235,67 @@ export function ApplicationAndSystemCards(props: {
           />
         )}
       />
+    </>
+  );
+}
+
+/** A session screen's process cards: the suspicious card when anything is flagged, then the applications and system cards. */
+export function SessionProcessCards(props: {
+  classification: {
+    flagged: readonly ProcessInfo[];
+    flaggedGroups: readonly Group[];
+    applicationGroups: readonly Group[];
+    systemProcesses: readonly ProcessInfo[];
+  };
+  iconClassName: string;
+  flaggedTitleClassName: string;
+  flaggedContentClassName: string;
+  systemLabel: string;
+  applicationsEmpty: string;
+  systemEmpty: string;
+  look: ProcessListLook;
+  /** When given, the applications and system cards sit in a div of this class. */
+  listsClassName?: string;
+}) {
+  const { classification, iconClassName } = props;
+  const lists = (
+    <ApplicationAndSystemCards
+      applicationGroups={classification.applicationGroups}
+      systemProcesses={classification.systemProcesses}
+      applicationsTitle={
+        <>
+          <Activity className={iconClassName} />
+          Applications ({classification.applicationGroups.length})
+        </>
+      }
+      systemTitle={
+        <>
+          <Shield className={iconClassName} />
+          {props.systemLabel} ({classification.systemProcesses.length})
+        </>
+      }
+      applicationsEmpty={props.applicationsEmpty}
+      systemEmpty={props.systemEmpty}
+      look={props.look}
+    />
+  );
+  return (
+    <>
+      {classification.flagged.length > 0 && (
+        <FlaggedCard
+          testId="suspicious-card"
+          groups={classification.flaggedGroups}
+          titleClassName={props.flaggedTitleClassName}
+          title={
+            <>
+              <Shield className={iconClassName} />
+              Suspicious Processes
+            </>
+          }
+          contentClassName={props.flaggedContentClassName}
+        />
+      )}
+      {props.listsClassName === undefined ? lists : <div className={props.listsClassName}>{lists}</div>}
     </>
   );
 }

@@ -3,11 +3,9 @@
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import {
-  Activity,
   Loader2,
   Maximize2,
   Minimize2,
-  Shield,
   Video,
   VideoOff,
   X,
@@ -17,14 +15,13 @@ import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shel
 import type { SessionScreenProps } from "../shell/screenProps";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
 import {
-  ApplicationAndSystemCards,
   Banner,
   CustomAppEntry,
   Figure,
-  FlaggedCard,
   SearchBox,
   SessionActions,
   SessionErrorPage,
+  SessionProcessCards,
   StoredCustomApps,
   VIDEO_FIGURE,
   type ProcessListLook,
@@ -154,35 +151,12 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
                   </div>
                   <SearchBox value={search} onChange={setSearch} placeholder="Search processes..." />
                   {stored.length > 0 && <StoredCustomApps apps={stored} />}
-                  {classification.flagged.length > 0 && (
-                    <FlaggedCard
-                      testId="suspicious-card"
-                      groups={classification.flaggedGroups}
-                      titleClassName="flex items-center gap-2 text-base text-red-300"
-                      title={
-                        <>
-                          <Shield className="h-4 w-4" />
-                          Suspicious Processes
-                        </>
-                      }
-                      contentClassName="max-h-48 space-y-2 overflow-y-auto"
-                    />
-                  )}
-                  <ApplicationAndSystemCards
-                    applicationGroups={classification.applicationGroups}
-                    systemProcesses={classification.systemProcesses}
-                    applicationsTitle={
-                      <>
-                        <Activity className="h-4 w-4" />
-                        Applications ({classification.applicationGroups.length})
-                      </>
-                    }
-                    systemTitle={
-                      <>
-                        <Shield className="h-4 w-4" />
-                        System ({classification.systemProcesses.length})
-                      </>
-                    }
+                  <SessionProcessCards
+                    classification={classification}
+                    iconClassName="h-4 w-4"
+                    flaggedTitleClassName="flex items-center gap-2 text-base text-red-300"
+                    flaggedContentClassName="max-h-48 space-y-2 overflow-y-auto"
+                    systemLabel="System"
                     applicationsEmpty="No applications found"
                     systemEmpty="No system processes found"
                     look={LIST_LOOK}
