@@ -2,10 +2,9 @@ import { useState, type FormEvent } from "react";
 import { sendPasswordResetEmail, signInWithEmailAndPassword, signOut } from "firebase/auth";
 import { Loader2 } from "lucide-react";
 import { auth } from "../shell/cloud";
-import { Alert, AlertDescription, Button, Input, Label } from "../shell/controls";
+import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shell/controls";
 import type { SignInScreenProps } from "../shell/screenProps";
 import { AccountCard } from "./AccountCard";
-import { PasswordInput } from "./PasswordInput";
 import { resetErrorText, signInErrorText } from "./authErrors";
 
 export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenProps) {
@@ -69,8 +68,7 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
         </Alert>
       )}
       <form onSubmit={handleSubmit} className="space-y-4">
-        <div className="space-y-2">
-          <Label htmlFor="signin-email">Email</Label>
+        <Field id="signin-email" label="Email">
           <Input
             id="signin-email"
             type="email"
@@ -81,9 +79,8 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
             required
             disabled={submitting}
           />
-        </div>
-        <div className="space-y-2">
-          <Label htmlFor="signin-password">Password</Label>
+        </Field>
+        <Field id="signin-password" label="Password">
           <PasswordInput
             id="signin-password"
             value={password}
@@ -92,9 +89,10 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
             disabled={submitting}
             shown={passwordShown}
             onToggle={() => setPasswordShown((shown) => !shown)}
+            required
             autoComplete="current-password"
           />
-        </div>
+        </Field>
         <div className="flex justify-end">
           <Button
             variant="link"

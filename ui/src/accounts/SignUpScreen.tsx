@@ -3,11 +3,10 @@ import { createUserWithEmailAndPassword, sendEmailVerification, signOut, updateP
 import { Loader2 } from "lucide-react";
 import { auth } from "../shell/cloud";
 import { deployment } from "../shell/config";
-import { Alert, AlertDescription, Button, Input, Label } from "../shell/controls";
+import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shell/controls";
 import type { SignUpScreenProps } from "../shell/screenProps";
 import { AccountCard } from "./AccountCard";
 import { ConfettiBurst } from "./ConfettiBurst";
-import { PasswordInput } from "./PasswordInput";
 import { signUpErrorText } from "./authErrors";
 import { WelcomeMessage } from "./welcomeMessage";
 
@@ -88,8 +87,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
       )}
       {!welcomed && (
         <form onSubmit={handleSubmit} className="space-y-4">
-          <div className="space-y-2">
-            <Label htmlFor="signup-name">Full Name</Label>
+          <Field id="signup-name" label="Full Name">
             <Input
               id="signup-name"
               type="text"
@@ -100,9 +98,8 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               required
               disabled={submitting}
             />
-          </div>
-          <div className="space-y-2">
-            <Label htmlFor="signup-email">Email</Label>
+          </Field>
+          <Field id="signup-email" label="Email">
             <Input
               id="signup-email"
               type="email"
@@ -113,9 +110,8 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               required
               disabled={submitting}
             />
-          </div>
-          <div className="space-y-2">
-            <Label htmlFor="signup-password">Password</Label>
+          </Field>
+          <Field id="signup-password" label="Password">
             <PasswordInput
               id="signup-password"
               value={password}
@@ -125,10 +121,10 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               shown={passwordShown}
               autoComplete="new-password"
               onToggle={() => setPasswordShown((shown) => !shown)}
+              required
             />
-          </div>
-          <div className="space-y-2">
-            <Label htmlFor="signup-confirm">Confirm Password</Label>
+          </Field>
+          <Field id="signup-confirm" label="Confirm Password">
             <Input
               id="signup-confirm"
               type="password"
@@ -139,7 +135,7 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               required
               disabled={submitting}
             />
-          </div>
+          </Field>
           <Button type="submit" className="w-full" disabled={submitting}>
             {submitting ? (
               <>

@@ -2,7 +2,7 @@
 // which passes its own texts, field order and creation variant.
 import { useId, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { ArrowLeft, Eye, EyeOff, Loader2, Plus, Shield } from "lucide-react";
+import { ArrowLeft, Loader2, Plus, Shield } from "lucide-react";
 import { Background } from "../shell/Background";
 import {
   Badge,
@@ -13,6 +13,7 @@ import {
   CardTitle,
   Input,
   Label,
+  PasswordInput,
 } from "../shell/controls";
 import type { GuardedScreenProps } from "../shell/screenProps";
 import { useToast } from "../shell/toast";
@@ -192,26 +193,15 @@ export function CreateSessionView<Prepared>({
     password: (
       <div key="password" className="space-y-2">
         <Label htmlFor={`${ids}-password`}>Session Password *</Label>
-        <div className="relative">
-          <Input
-            id={`${ids}-password`}
-            type={showPassword ? "text" : "password"}
-            value={password}
-            onChange={(e) => setPassword(e.target.value)}
-            placeholder="Enter a secure password"
-            disabled={creating}
-            className="pr-10"
-          />
-          <button
-            type="button"
-            aria-label={showPassword ? "Hide password" : "Show password"}
-            onClick={() => setShowPassword((shown) => !shown)}
-            disabled={creating}
-            className="absolute right-2 top-1/2 -translate-y-1/2 text-purple-300 hover:text-purple-100"
-          >
-            {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-          </button>
-        </div>
+        <PasswordInput
+          id={`${ids}-password`}
+          value={password}
+          onChange={setPassword}
+          placeholder="Enter a secure password"
+          disabled={creating}
+          shown={showPassword}
+          onToggle={() => setShowPassword((shown) => !shown)}
+        />
         <p className="text-xs text-purple-300/80">Minimum 6 characters. Share this with your candidate to join the session.</p>
       </div>
     ),

@@ -2,7 +2,7 @@
 // command and destination.
 import { useId, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { ArrowLeft, Eye, EyeOff, Loader2, LogIn } from "lucide-react";
+import { ArrowLeft, Loader2, LogIn } from "lucide-react";
 import { Background } from "../shell/Background";
 import {
   Alert,
@@ -14,6 +14,7 @@ import {
   CardTitle,
   Input,
   Label,
+  PasswordInput,
 } from "../shell/controls";
 import type { GuardedScreenProps } from "../shell/screenProps";
 import { joinSession, type JoinVariant } from "./joinSessionFlow";
@@ -143,27 +144,16 @@ export function JoinSessionView({ user, options }: GuardedScreenProps & { option
             </div>
             <div className="space-y-2">
               <Label htmlFor={`${ids}-password`}>Password</Label>
-              <div className="relative">
-                <Input
-                  id={`${ids}-password`}
-                  type={showPassword ? "text" : "password"}
-                  value={password}
-                  onChange={(e) => setPassword(e.target.value)}
-                  onKeyDown={onKeyDown}
-                  placeholder="Enter session password"
-                  disabled={verifying}
-                  className="pr-10"
-                />
-                <button
-                  type="button"
-                  aria-label={showPassword ? "Hide password" : "Show password"}
-                  onClick={() => setShowPassword((shown) => !shown)}
-                  disabled={verifying}
-                  className="absolute right-2 top-1/2 -translate-y-1/2 text-purple-300 hover:text-purple-100"
-                >
-                  {showPassword ? <EyeOff className="h-4 w-4" /> : <Eye className="h-4 w-4" />}
-                </button>
-              </div>
+              <PasswordInput
+                id={`${ids}-password`}
+                value={password}
+                onChange={setPassword}
+                onKeyDown={onKeyDown}
+                placeholder="Enter session password"
+                disabled={verifying}
+                shown={showPassword}
+                onToggle={() => setShowPassword((shown) => !shown)}
+              />
             </div>
             <Button className="w-full" onClick={join} disabled={verifying || sessionId === "" || password === ""}>
               {verifying ? (

@@ -2,6 +2,8 @@
 export { Button, type ButtonProps, type ButtonVariant, type ButtonSize } from "./Button";
 export { Input } from "./Input";
 export { Label } from "./Label";
+export { Field } from "./Field";
+export { PasswordInput } from "./PasswordInput";
 export { Card, CardHeader, CardTitle, CardDescription, CardContent, CardFooter } from "./Card";
 export { Alert, AlertTitle, AlertDescription, type AlertVariant } from "./Alert";
 export { Badge, type BadgeVariant } from "./Badge";

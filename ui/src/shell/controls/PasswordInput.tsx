@@ -1,6 +1,7 @@
 // A password field with an eye button inside its right edge that shows or hides the text.
+import type { KeyboardEvent } from "react";
 import { Eye, EyeOff } from "lucide-react";
-import { Input } from "../shell/controls";
+import { Input } from "./Input";
 
 interface PasswordInputProps {
   id: string;
@@ -10,10 +11,24 @@ interface PasswordInputProps {
   disabled: boolean;
   shown: boolean;
   onToggle: () => void;
-  autoComplete: string;
+  autoComplete?: string;
+  /** Account forms need a value; session forms check the field themselves. */
+  required?: boolean;
+  onKeyDown?: (e: KeyboardEvent<HTMLInputElement>) => void;
 }
 
-export function PasswordInput({ id, value, onChange, placeholder, disabled, shown, onToggle, autoComplete }: PasswordInputProps) {
+export function PasswordInput({
+  id,
+  value,
+  onChange,
+  placeholder,
+  disabled,
+  shown,
+  onToggle,
+  autoComplete,
+  required = false,
+  onKeyDown,
+}: PasswordInputProps) {
   return (
     <div className="relative">
       <Input
@@ -21,8 +36,9 @@ export function PasswordInput({ id, value, onChange, placeholder, disabled, show
         type={shown ? "text" : "password"}
         value={value}
         onChange={(e) => onChange(e.target.value)}
+        onKeyDown={onKeyDown}
         placeholder={placeholder}
-        required
+        required={required}
         disabled={disabled}
         autoComplete={autoComplete}
         className="pr-10"
