@@ -42,7 +42,13 @@ try {
   const sessionId = newSessionId("Bn");
   await cloud.seedSession(sessionId, activeSession(owner, cand));
   await Promise.all([openMonitor(interviewer, sessionId), openMonitor(candidate, sessionId)]);
-  await waitFor(interviewer.page, "the candidate's processes", `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`, null, 60000);
+  await waitFor(
+    interviewer.page,
+    "the candidate's processes",
+    `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
+    null,
+    60000,
+  );
 
   const folder = path.join(profiles, "tools", "interview coder");
   const samples: number[] = [];
@@ -59,7 +65,9 @@ try {
   samples.sort((a, b) => a - b);
   const ms = (v: number) => `${Math.round(v)} ms`;
   console.log(`detection latency, process start -> interviewer's row (${samples.length} runs):`);
-  console.log(`  p50 ${ms(percentile(samples, 50))}  p95 ${ms(percentile(samples, 95))}  min ${ms(samples[0])}  max ${ms(samples.at(-1)!)}`);
+  console.log(
+    `  p50 ${ms(percentile(samples, 50))}  p95 ${ms(percentile(samples, 95))}  min ${ms(samples[0])}  max ${ms(samples.at(-1)!)}`,
+  );
 } catch (error) {
   console.error("detection latency benchmark failed:", error);
   exitCode = 1;

@@ -17,7 +17,8 @@ interface Sample {
 const WAIT_FOR = {
   welcome: (t: string) => document.body.innerText.includes(t) && performance.now(),
   dashboard: () =>
-    (document.body.innerText.includes("Welcome back, ") || !!document.querySelector('[data-screen="DashboardScreen"]')) &&
+    (document.body.innerText.includes("Welcome back, ") ||
+      !!document.querySelector('[data-screen="DashboardScreen"]')) &&
     performance.now(),
 };
 
@@ -26,8 +27,14 @@ async function measure(profile: string, screen: "welcome" | "dashboard"): Promis
   try {
     const handle =
       screen === "welcome"
-        ? await app.page.waitForFunction(WAIT_FOR.welcome, WELCOME_LINE, { timeout: 60000, polling: 10 })
-        : await app.page.waitForFunction(WAIT_FOR.dashboard, undefined, { timeout: 60000, polling: 10 });
+        ? await app.page.waitForFunction(WAIT_FOR.welcome, WELCOME_LINE, {
+            timeout: 60000,
+            polling: 10,
+          })
+        : await app.page.waitForFunction(WAIT_FOR.dashboard, undefined, {
+            timeout: 60000,
+            polling: 10,
+          });
     const pageMs = (await handle.jsonValue()) as number;
     return { wallMs: Date.now() - app.startedAt, pageMs };
   } finally {
@@ -44,16 +51,25 @@ function summary(samples: Sample[], key: keyof Sample): string {
 const root = await mkdtemp(path.join(tmpdir(), "quorel-startup-"));
 try {
   const fresh: Sample[] = [];
-  for (let i = 0; i < ROUNDS; i++) fresh.push(await measure(path.join(root, `fresh-${i}`), "welcome"));
+  for (let i = 0; i < ROUNDS; i++)
+    fresh.push(await measure(path.join(root, `fresh-${i}`), "welcome"));
 
   // One sign-in through the page leaves the account in the profile; later starts restore it.
   const account = await cloud.createAccount({ verified: true, displayName: "Bench" });
   const profile = path.join(root, "stored");
   const first = await launchApp({ profile });
   await first.page.evaluate(() => {}); // attached
-  await first.page.locator("button").filter({ hasText: /^\s*Sign In\s*$/ }).first().click({ force: true });
-  await first.page.getByPlaceholder("Enter your email", { exact: true }).fill(account.email, { force: true });
-  await first.page.getByPlaceholder("Enter your password", { exact: true }).fill(account.password, { force: true });
+  await first.page
+    .locator("button")
+    .filter({ hasText: /^\s*Sign In\s*$/ })
+    .first()
+    .click({ force: true });
+  await first.page
+    .getByPlaceholder("Enter your email", { exact: true })
+    .fill(account.email, { force: true });
+  await first.page
+    .getByPlaceholder("Enter your password", { exact: true })
+    .fill(account.password, { force: true });
   await first.page.locator("button[type=submit]").click({ force: true });
   await first.page.waitForFunction(WAIT_FOR.dashboard, undefined, { timeout: 60000 });
   await first.close();

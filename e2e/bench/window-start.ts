@@ -14,7 +14,10 @@ const warm: number[] = [];
 try {
   for (let i = 0; i < runs; i++) {
     // A fresh profile (first start) and then the same profile again (every later start).
-    for (const [label, list] of [["cold", cold], ["warm", warm]] as const) {
+    for (const [label, list] of [
+      ["cold", cold],
+      ["warm", warm],
+    ] as const) {
       const app = await launchApp({ profile: path.join(work, `p${i}`) });
       const loadEnd = await app.page.evaluate(() => performance.timing.loadEventEnd);
       list.push(loadEnd - app.startedAt);
@@ -27,5 +30,9 @@ try {
 }
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 console.log(`window start to first page load, median of ${runs} (all runs):`);
-console.log(`  new profile     ${median(cold).toFixed(0).padStart(6)} ms  (${cold.map((x) => x.toFixed(0)).join(", ")})`);
-console.log(`  same profile    ${median(warm).toFixed(0).padStart(6)} ms  (${warm.map((x) => x.toFixed(0)).join(", ")})`);
+console.log(
+  `  new profile     ${median(cold).toFixed(0).padStart(6)} ms  (${cold.map((x) => x.toFixed(0)).join(", ")})`,
+);
+console.log(
+  `  same profile    ${median(warm).toFixed(0).padStart(6)} ms  (${warm.map((x) => x.toFixed(0)).join(", ")})`,
+);

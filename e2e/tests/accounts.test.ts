@@ -32,7 +32,10 @@ async function hasText(page: Page, text: string): Promise<boolean> {
 async function press(page: Page, name: string): Promise<void> {
   const exact = new RegExp(`^\\s*${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}\\s*$`);
   const byText = page.locator("button").filter({ hasText: exact });
-  await byText.or(page.locator(`button[aria-label="${name}"]`)).first().click({ force: true });
+  await byText
+    .or(page.locator(`button[aria-label="${name}"]`))
+    .first()
+    .click({ force: true });
 }
 
 async function fill(page: Page, placeholder: string, value: string): Promise<void> {
@@ -40,11 +43,19 @@ async function fill(page: Page, placeholder: string, value: string): Promise<voi
 }
 
 async function alertBox(page: Page, testId: string): Promise<string | null> {
-  return page.evaluate((id) => document.querySelector(`[data-testid="${id}"]`)?.textContent ?? null, testId);
+  return page.evaluate(
+    (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent ?? null,
+    testId,
+  );
 }
 
 /** Waits until the alert box reads `expected`; fails showing what it read instead. */
-async function expectAlert(page: Page, testId: string, expected: string, timeout = 30000): Promise<void> {
+async function expectAlert(
+  page: Page,
+  testId: string,
+  expected: string,
+  timeout = 30000,
+): Promise<void> {
   try {
     await page.waitForFunction(
       ([id, text]) => document.querySelector(`[data-testid="${id}"]`)?.textContent === text,
@@ -57,14 +68,20 @@ async function expectAlert(page: Page, testId: string, expected: string, timeout
 }
 
 async function waitForAlert(page: Page, testId: string, timeout = 30000): Promise<string> {
-  await page.waitForFunction((id) => !!document.querySelector(`[data-testid="${id}"]`)?.textContent, testId, { timeout });
+  await page.waitForFunction(
+    (id) => !!document.querySelector(`[data-testid="${id}"]`)?.textContent,
+    testId,
+    { timeout },
+  );
   return (await alertBox(page, testId))!;
 }
 
 /** The dashboard is up: its own greeting, or the bare screen before it has content of its own. */
 async function waitForDashboard(page: Page, timeout = 30000): Promise<void> {
   await page.waitForFunction(
-    () => document.body.innerText.includes("Welcome back, ") || !!document.querySelector('[data-screen="DashboardScreen"]'),
+    () =>
+      document.body.innerText.includes("Welcome back, ") ||
+      !!document.querySelector('[data-screen="DashboardScreen"]'),
     undefined,
     { timeout },
   );
@@ -92,16 +109,26 @@ async function storedAccounts(page: Page): Promise<number> {
         open.onsuccess = () => {
           const db = open.result;
           if (!db.objectStoreNames.contains("firebaseLocalStorage")) return resolve(0);
-          const all = db.transaction("firebaseLocalStorage", "readonly").objectStore("firebaseLocalStorage").getAll();
+          const all = db
+            .transaction("firebaseLocalStorage", "readonly")
+            .objectStore("firebaseLocalStorage")
+            .getAll();
           all.onsuccess = () =>
-            resolve((all.result as { fbase_key?: string }[]).filter((r) => r.fbase_key?.startsWith("firebase:authUser:")).length);
+            resolve(
+              (all.result as { fbase_key?: string }[]).filter((r) =>
+                r.fbase_key?.startsWith("firebase:authUser:"),
+              ).length,
+            );
           all.onerror = () => resolve(0);
         };
       }),
   );
 }
 
-async function signUp(page: Page, fields: { name: string; email: string; password: string; confirmation: string }) {
+async function signUp(
+  page: Page,
+  fields: { name: string; email: string; password: string; confirmation: string },
+) {
   await fill(page, "Enter your full name", fields.name);
   await fill(page, "Enter your email", fields.email);
   await fill(page, "Create a password (min 6 characters)", fields.password);
@@ -126,8 +153,14 @@ function lastCode(lines: string[], lead: string): string {
 let profiles: string;
 const opened: RunningApp[] = [];
 
-async function open(profile: string, startPath = "/"): Promise<{ app: RunningApp; page: Page; lines: string[] }> {
-  const app = await launchApp({ profile: path.join(profiles, profile), startPath: startPath === "/" ? undefined : startPath });
+async function open(
+  profile: string,
+  startPath = "/",
+): Promise<{ app: RunningApp; page: Page; lines: string[] }> {
+  const app = await launchApp({
+    profile: path.join(profiles, profile),
+    startPath: startPath === "/" ? undefined : startPath,
+  });
   opened.push(app);
   const page = app.page;
   const lines: string[] = [];
@@ -150,7 +183,11 @@ after(async () => {
 });
 
 describe("accounts", () => {
-  const newcomer = { name: "Nora Newcomer", email: cloud.uniqueEmail("newcomer"), password: "secret1" };
+  const newcomer = {
+    name: "Nora Newcomer",
+    email: cloud.uniqueEmail("newcomer"),
+    password: "secret1",
+  };
 
   test("sign-up: checks, existing address, welcome with confetti, and the account is not signed in", async () => {
     const existing = await cloud.createAccount({ verified: true });
@@ -167,30 +204,55 @@ describe("accounts", () => {
       const email = what === "existing address" ? existing.email : newcomer.email;
       await signUp(page, { name: newcomer.name, email, password, confirmation });
       await expectAlert(page, "signup-error", text);
-      await page.waitForFunction(() => !document.querySelector("button[type=submit]")?.hasAttribute("disabled"));
+      await page.waitForFunction(
+        () => !document.querySelector("button[type=submit]")?.hasAttribute("disabled"),
+      );
     }
-    assert.equal(await cloud.lookupAccount(newcomer.email), undefined, "no account from refused attempts");
+    assert.equal(
+      await cloud.lookupAccount(newcomer.email),
+      undefined,
+      "no account from refused attempts",
+    );
 
     await signUp(page, { ...newcomer, confirmation: newcomer.password });
     const welcome = await waitForAlert(page, "signup-success", 30000);
     assert.match(welcome, /Welcome to the Quorel family!/);
-    assert.match(welcome, /Your certificate isn’t just a badge - it’s proof that you value innovation, trust, and smart technology\./);
-    assert.equal(await page.locator('input[placeholder="Enter your full name"]').count(), 0, "form gone");
+    assert.match(
+      welcome,
+      /Your certificate isn’t just a badge - it’s proof that you value innovation, trust, and smart technology\./,
+    );
+    assert.equal(
+      await page.locator('input[placeholder="Enter your full name"]').count(),
+      0,
+      "form gone",
+    );
     assert.equal(await page.locator("canvas").count(), 1, "confetti shown");
-    await page.waitForFunction(() => document.querySelectorAll("canvas").length === 0, undefined, { timeout: 15000 });
-    assert.equal(await alertBox(page, "signup-success"), welcome, "message stays after the confetti");
+    await page.waitForFunction(() => document.querySelectorAll("canvas").length === 0, undefined, {
+      timeout: 15000,
+    });
+    assert.equal(
+      await alertBox(page, "signup-success"),
+      welcome,
+      "message stays after the confetti",
+    );
 
     const account = await cloud.lookupAccount(newcomer.email);
     assert.ok(account, "account created");
     assert.equal(account.emailVerified, false);
     assert.equal(account.displayName, newcomer.name);
     assert.equal(await storedAccounts(page), 0, "the new account is signed out");
-    assert.equal((await cloud.oobCodes(newcomer.email, "VERIFY_EMAIL")).length, 1, "verification sent");
+    assert.equal(
+      (await cloud.oobCodes(newcomer.email, "VERIFY_EMAIL")).length,
+      1,
+      "verification sent",
+    );
 
     // Back and in again: an empty form.
     await press(page, "Back");
     await press(page, "Sign Up");
-    const values = await page.$$eval("form input", (inputs) => inputs.map((i) => (i as HTMLInputElement).value));
+    const values = await page.$$eval("form input", (inputs) =>
+      inputs.map((i) => (i as HTMLInputElement).value),
+    );
     assert.deepEqual(values, ["", "", "", ""]);
     await close(app);
   });
@@ -214,7 +276,9 @@ describe("accounts", () => {
       [newcomer.email, "not-the-password"],
       [cloud.uniqueEmail("nobody"), "whatever1"],
     ]) {
-      await page.waitForFunction(() => !document.querySelector("button[type=submit]")?.hasAttribute("disabled"));
+      await page.waitForFunction(
+        () => !document.querySelector("button[type=submit]")?.hasAttribute("disabled"),
+      );
       const before = lines.length;
       await signIn(page, email, password);
       await cloud.eventually("a sign-in error", async () =>
@@ -299,7 +363,11 @@ describe("accounts", () => {
       history.pushState({}, "", "/dashboard/x");
       dispatchEvent(new PopStateEvent("popstate"));
     });
-    await page.waitForFunction(() => document.getElementById("root")?.innerText.trim() === "", undefined, { timeout: 30000 });
+    await page.waitForFunction(
+      () => document.getElementById("root")?.innerText.trim() === "",
+      undefined,
+      { timeout: 30000 },
+    );
     assert.equal(pathname(page), "/dashboard/x");
   });
 });

@@ -23,7 +23,11 @@ let idToken: string;
 async function invoke(command: string, args: Record<string, unknown>): Promise<Outcome> {
   return app.page.evaluate(
     async ([c, a]) => {
-      const host = (window as unknown as { __QUOREL_HOST__: { invoke(c: string, a: unknown): Promise<unknown> } }).__QUOREL_HOST__;
+      const host = (
+        window as unknown as {
+          __QUOREL_HOST__: { invoke(c: string, a: unknown): Promise<unknown> };
+        }
+      ).__QUOREL_HOST__;
       try {
         return { ok: true, value: await host.invoke(c, a) };
       } catch (e) {
@@ -41,7 +45,9 @@ interface MailboxMessage {
 }
 
 async function messagesTo(address: string): Promise<MailboxMessage[]> {
-  const response = await fetch(`${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(address)}`);
+  const response = await fetch(
+    `${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(address)}`,
+  );
   assert.equal(response.status, 200);
   return (await response.json()) as MailboxMessage[];
 }
@@ -69,7 +75,10 @@ describe("cloud commands through the local cloud", { timeout: 180_000 }, () => {
       session_password: "pw'123",
       video_url: "http://127.0.0.1:8092/ignored",
     };
-    assert.deepEqual(await invoke("send_invite_email", { payload, idToken }), { ok: true, value: "✅ Email sent successfully" });
+    assert.deepEqual(await invoke("send_invite_email", { payload, idToken }), {
+      ok: true,
+      value: "✅ Email sent successfully",
+    });
     const [message, ...more] = await cloud.eventually("the invitation", async () => {
       const found = await messagesTo(to);
       return found.length ? found : undefined;
@@ -77,13 +86,24 @@ describe("cloud commands through the local cloud", { timeout: 180_000 }, () => {
     assert.equal(more.length, 0);
     assert.equal(message.subject, "You're Invited to Join a Session on Quorel");
     const html = message.html;
-    assert.match(html, /^\n    <div style="font-family: 'Segoe UI', sans-serif; background-color:#1e1b4b;/);
+    assert.match(
+      html,
+      /^\n    <div style="font-family: 'Segoe UI', sans-serif; background-color:#1e1b4b;/,
+    );
     // Values sit on lines of their own; white space between tags has no effect on display.
     const flat = html.replace(/\s+/g, " ");
-    assert.ok(flat.includes('<span style="color:#c084fc;">Ivy &amp; Co</span> invited you to a session'), html);
+    assert.ok(
+      flat.includes('<span style="color:#c084fc;">Ivy &amp; Co</span> invited you to a session'),
+      html,
+    );
     assert.ok(flat.includes("Session Name:</strong><br /> Backend &lt;Round 2&gt; </p>"), html);
     assert.ok(flat.includes("Session ID:</strong><br /> Ab3dEf6hIj9k </p>"), html);
-    assert.ok(html.includes('<p style="margin:12px 0;"><strong style="color:#c4b5fd;">Password:</strong><br />pw&#39;123</p>'), html);
+    assert.ok(
+      html.includes(
+        '<p style="margin:12px 0;"><strong style="color:#c4b5fd;">Password:</strong><br />pw&#39;123</p>',
+      ),
+      html,
+    );
     assert.ok(html.includes("Powered by Quorel • Digital Presence, Redefined"), html);
   });
 
@@ -96,20 +116,30 @@ describe("cloud commands through the local cloud", { timeout: 180_000 }, () => {
     assert.equal(outcome.ok, true, String(outcome.value));
     const recommendations = outcome.value as string[];
     assert.ok(Array.isArray(recommendations) && recommendations.length > 0);
-    assert.ok(recommendations.some((r) => r.startsWith("Close Cluely") && r.includes("cluely.exe")), recommendations.join(" | "));
+    assert.ok(
+      recommendations.some((r) => r.startsWith("Close Cluely") && r.includes("cluely.exe")),
+      recommendations.join(" | "),
+    );
   });
 
   test("create_video_room returns a room URL under the prefix", async () => {
     const named = await invoke("create_video_room", { sessionName: "Frontend Interview", idToken });
     assert.equal(named.ok, true, String(named.value));
-    assert.ok(String(named.value).startsWith(`${ROOM_URL_PREFIX}frontend-interview-`), String(named.value));
+    assert.ok(
+      String(named.value).startsWith(`${ROOM_URL_PREFIX}frontend-interview-`),
+      String(named.value),
+    );
     const unnamed = await invoke("create_video_room", { idToken });
     assert.equal(unnamed.ok, true, String(unnamed.value));
-    assert.match(String(unnamed.value).slice(ROOM_URL_PREFIX.length), /^quorel-\d{10}-[0-9a-f]{8}$/);
+    assert.match(
+      String(unnamed.value).slice(ROOM_URL_PREFIX.length),
+      /^quorel-\d{10}-[0-9a-f]{8}$/,
+    );
   });
 
   test("the page's own createVideoRoom request passes the CORS preflight and gets a room", async () => {
-    const base = process.env.QUOREL_FUNCTIONS_URL ?? "http://127.0.0.1:5001/demo-quorel/us-central1";
+    const base =
+      process.env.QUOREL_FUNCTIONS_URL ?? "http://127.0.0.1:5001/demo-quorel/us-central1";
     const answer = await app.page.evaluate(
       async ([url, token]) => {
         const response = await fetch(`${url}/createVideoRoom`, {
@@ -129,9 +159,17 @@ describe("cloud commands through the local cloud", { timeout: 180_000 }, () => {
   test("without a token each function refuses and the command fails with its error text", async () => {
     const to = cloud.uniqueEmail("nobody");
     const cases: Array<[string, Record<string, unknown>, RegExp]> = [
-      ["send_invite_email", { payload: { to, session_id: "x", session_name: "y", inviter_name: "z" } }, /^❌ sendEmail failed: \{"error":/],
+      [
+        "send_invite_email",
+        { payload: { to, session_id: "x", session_name: "y", inviter_name: "z" } },
+        /^❌ sendEmail failed: \{"error":/,
+      ],
       ["create_video_room", { sessionName: "x" }, /^❌ Server returned error: \{"error":/],
-      ["analyze_processes_with_ai", { processes: [{ pid: "1", name: "a.exe" }] }, /^❌ Malformed Gemini response$/],
+      [
+        "analyze_processes_with_ai",
+        { processes: [{ pid: "1", name: "a.exe" }] },
+        /^❌ Malformed Gemini response$/,
+      ],
     ];
     for (const [command, args, expected] of cases) {
       const outcome = await invoke(command, args);

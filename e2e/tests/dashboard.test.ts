@@ -10,7 +10,14 @@ import type { RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
 import { go, openParty, press, signIn, waitFor, type Party } from "../lib/monitorParties.ts";
 
-const ACTIONS = ["Start Monitoring", "Join Session", "New Session", "Create Video Session", "Join Video Session", "Run AI Analysis"];
+const ACTIONS = [
+  "Start Monitoring",
+  "Join Session",
+  "New Session",
+  "Create Video Session",
+  "Join Video Session",
+  "Run AI Analysis",
+];
 
 let folder: string;
 let party: Party;
@@ -23,7 +30,12 @@ const minutesAgo = (m: number) => new Date(Date.now() - m * 60_000);
 
 async function seed(tag: string, fields: Record<string, cloud.FieldValue>): Promise<string> {
   const sessionId = id(tag);
-  await cloud.seedSession(sessionId, { userId: account.uid, name: `Session ${tag}`, processes: [], ...fields });
+  await cloud.seedSession(sessionId, {
+    userId: account.uid,
+    name: `Session ${tag}`,
+    processes: [],
+    ...fields,
+  });
   seeded.push(sessionId);
   return sessionId;
 }
@@ -31,11 +43,14 @@ async function seed(tag: string, fields: Record<string, cloud.FieldValue>): Prom
 async function clearSeeded() {
   await Promise.all(
     seeded.splice(0).map((s) =>
-      fetch(`${cloud.FIRESTORE_URL}/v1/projects/${cloud.PROJECT_ID}/databases/(default)/documents/sessionJoins/${s}`, {
-        method: "DELETE",
-        // The stand-in's administrator, as the seeding helpers use.
-        headers: { Authorization: "Bearer owner" },
-      }),
+      fetch(
+        `${cloud.FIRESTORE_URL}/v1/projects/${cloud.PROJECT_ID}/databases/(default)/documents/sessionJoins/${s}`,
+        {
+          method: "DELETE",
+          // The stand-in's administrator, as the seeding helpers use.
+          headers: { Authorization: "Bearer owner" },
+        },
+      ),
     ),
   );
 }
@@ -81,7 +96,10 @@ const rows = (): Promise<Row[]> =>
 /** Each action button's text and whether it is enabled, in card order. */
 const actions = () =>
   party.page.evaluate(() =>
-    [...document.querySelectorAll('[data-testid="action-card"] button')].map((b) => [b.textContent?.trim(), !(b as HTMLButtonElement).disabled]),
+    [...document.querySelectorAll('[data-testid="action-card"] button')].map((b) => [
+      b.textContent?.trim(),
+      !(b as HTMLButtonElement).disabled,
+    ]),
   );
 
 before(async () => {
@@ -104,7 +122,10 @@ describe("dashboard", () => {
     assert.ok(text.includes(`Welcome back, ${account.email.split("@")[0]}`), text);
     assert.ok(text.includes("No sessions found."));
     assert.ok(text.includes("Create your first monitoring session to get started!"));
-    assert.deepEqual(await actions(), ACTIONS.map((a) => [a, true]));
+    assert.deepEqual(
+      await actions(),
+      ACTIONS.map((a) => [a, true]),
+    );
   });
 
   test("each kind of row, deletions at the list load, and the running-session rule", async () => {
@@ -116,11 +137,20 @@ describe("dashboard", () => {
       status: "waiting",
       createdAt: minutesAgo(3),
       hasSuspiciousActivity: true,
-      suspiciousProcessHistory: [1, 2, 3].map((n) => ({ pid: String(n), name: "/opt/cluely/x", detectedAt: new Date(), sessionId: "x" })),
+      suspiciousProcessHistory: [1, 2, 3].map((n) => ({
+        pid: String(n),
+        name: "/opt/cluely/x",
+        detectedAt: new Date(),
+        sessionId: "x",
+      })),
       processes: [{ pid: "9", name: "/usr/bin/bash" }],
     });
     await reloadDashboard();
-    await cloud.eventually("the expired session deleted", async () => ((await cloud.readSession(expired)) === undefined ? true : undefined), 30000);
+    await cloud.eventually(
+      "the expired session deleted",
+      async () => ((await cloud.readSession(expired)) === undefined ? true : undefined),
+      30000,
+    );
     const byId = new Map((await rows()).map((r) => [r.id, r]));
     assert.deepEqual([...byId.keys()], [waiting, ended, undated, flagged]);
 
@@ -128,11 +158,17 @@ describe("dashboard", () => {
     assert.equal(a.badge, "Active");
     assert.match(a.remaining ?? "", /^Time remaining: 00:0[01]:\d\d$/);
     assert.deepEqual(a.buttons, ["Expire", "View"]);
-    assert.match(a.details, new RegExp(`^ID: ${waiting} • (59 minutes|about 1 hour) ago • 0 processes$`));
+    assert.match(
+      a.details,
+      new RegExp(`^ID: ${waiting} • (59 minutes|about 1 hour) ago • 0 processes$`),
+    );
     assert.equal(a.status, "Clean");
 
     const c = byId.get(ended)!;
-    assert.deepEqual([c.badge, c.status, c.remaining, c.buttons], ["Ended", "Ended", null, ["View"]]);
+    assert.deepEqual(
+      [c.badge, c.status, c.remaining, c.buttons],
+      ["Ended", "Ended", null, ["View"]],
+    );
 
     const d = byId.get(undated)!;
     assert.deepEqual([d.badge, d.remaining, d.buttons], ["Expired", null, ["View"]]);
@@ -154,31 +190,76 @@ describe("dashboard", () => {
     ]);
 
     // Expire deletes the document and the row goes at the reload.
-    await party.page.locator(`[data-session-id="${waiting}"] button`).filter({ hasText: "Expire" }).click({ force: true });
-    await cloud.eventually("the expired document gone", async () => ((await cloud.readSession(waiting)) === undefined ? true : undefined), 30000);
-    await waitFor(party.page, "the row gone", `return !document.querySelector('[data-session-id="${waiting}"]');`, null, 30000);
+    await party.page
+      .locator(`[data-session-id="${waiting}"] button`)
+      .filter({ hasText: "Expire" })
+      .click({ force: true });
+    await cloud.eventually(
+      "the expired document gone",
+      async () => ((await cloud.readSession(waiting)) === undefined ? true : undefined),
+      30000,
+    );
+    await waitFor(
+      party.page,
+      "the row gone",
+      `return !document.querySelector('[data-session-id="${waiting}"]');`,
+      null,
+      30000,
+    );
   });
 
   test("ended sessions leave the actions free; View opens the live monitor", async () => {
     await clearSeeded();
     const ended = await seed("f", { status: "ended", createdAt: minutesAgo(20) });
     await reloadDashboard();
-    assert.deepEqual((await rows()).map((r) => r.id), [ended]);
-    assert.deepEqual(await actions(), ACTIONS.map((a) => [a, true]));
+    assert.deepEqual(
+      (await rows()).map((r) => r.id),
+      [ended],
+    );
+    assert.deepEqual(
+      await actions(),
+      ACTIONS.map((a) => [a, true]),
+    );
     await press(party.page, "View");
-    await waitFor(party.page, "the monitor path", `return location.pathname === arg;`, `/monitor/${ended}`);
+    await waitFor(
+      party.page,
+      "the monitor path",
+      `return location.pathname === arg;`,
+      `/monitor/${ended}`,
+    );
   });
 
   test("twelve sessions: the first ten by ID are listed; a long-expired one beyond them is cleaned up", async () => {
     await clearSeeded();
     const ids: string[] = [];
-    for (let n = 1; n <= 11; n++) ids.push(await seed(`g${String(n).padStart(2, "0")}`, { status: "ended", createdAt: minutesAgo(30) }));
-    const old = await seed("g12", { status: "expired", createdAt: minutesAgo(3 * 1440), expiredAt: minutesAgo(2 * 1440) });
+    for (let n = 1; n <= 11; n++)
+      ids.push(
+        await seed(`g${String(n).padStart(2, "0")}`, {
+          status: "ended",
+          createdAt: minutesAgo(30),
+        }),
+      );
+    const old = await seed("g12", {
+      status: "expired",
+      createdAt: minutesAgo(3 * 1440),
+      expiredAt: minutesAgo(2 * 1440),
+    });
     await reloadDashboard();
-    assert.deepEqual((await rows()).map((r) => r.id), ids.slice(0, 10));
-    await cloud.eventually("the long-expired session cleaned up", async () => ((await cloud.readSession(old)) === undefined ? true : undefined), 30000);
+    assert.deepEqual(
+      (await rows()).map((r) => r.id),
+      ids.slice(0, 10),
+    );
+    await cloud.eventually(
+      "the long-expired session cleaned up",
+      async () => ((await cloud.readSession(old)) === undefined ? true : undefined),
+      30000,
+    );
     // The console line travels separately from the deletion: wait for it too.
-    await cloud.eventually("the clean-up's console line", async () => (party.console.includes("Auto-deleted 1 expired sessions") ? true : undefined), 30000);
+    await cloud.eventually(
+      "the clean-up's console line",
+      async () => (party.console.includes("Auto-deleted 1 expired sessions") ? true : undefined),
+      30000,
+    );
     assert.ok(await cloud.readSession(ids[10]), "the eleventh stays");
   });
 });

@@ -13,7 +13,8 @@ import { launchApp, type RunningApp } from "../lib/app.ts";
 
 const PROJECT_ID = process.env.QUOREL_PROJECT_ID ?? "demo-quorel";
 const FIRESTORE_URL = process.env.QUOREL_FIRESTORE_URL ?? "http://127.0.0.1:8080";
-const FUNCTIONS_URL = process.env.QUOREL_FUNCTIONS_URL ?? `http://127.0.0.1:5001/${PROJECT_ID}/us-central1`;
+const FUNCTIONS_URL =
+  process.env.QUOREL_FUNCTIONS_URL ?? `http://127.0.0.1:5001/${PROJECT_ID}/us-central1`;
 const DOCUMENTS = `${FIRESTORE_URL}/v1/projects/${PROJECT_ID}/databases/(default)/documents`;
 const ROOM_URL = "https://quorel-test.daily.co/room-from-proxy";
 
@@ -38,9 +39,16 @@ function startProxy(): Promise<http.Server> {
         res.writeHead(502).end();
         return;
       }
-      hostRequests.push({ method: req.method ?? "", url: req.url ?? "", headers: req.headers, body });
+      hostRequests.push({
+        method: req.method ?? "",
+        url: req.url ?? "",
+        headers: req.headers,
+        body,
+      });
       res.writeHead(200, { "Content-Type": "application/json" });
-      res.end(req.url?.endsWith("/createVideoRoom") ? JSON.stringify({ room: { url: ROOM_URL } }) : "{}");
+      res.end(
+        req.url?.endsWith("/createVideoRoom") ? JSON.stringify({ room: { url: ROOM_URL } }) : "{}",
+      );
     });
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
@@ -52,8 +60,11 @@ type Settled = { ok: true; value: unknown } | { ok: false; error: unknown };
 async function invoke(page: Page, command: string, args?: unknown): Promise<Settled> {
   return page.evaluate(
     async ([name, payload, hasArgs]) => {
-      const host = (window as unknown as { __QUOREL_HOST__: { invoke(c: string, a?: unknown): Promise<unknown> } })
-        .__QUOREL_HOST__;
+      const host = (
+        window as unknown as {
+          __QUOREL_HOST__: { invoke(c: string, a?: unknown): Promise<unknown> };
+        }
+      ).__QUOREL_HOST__;
       try {
         const value = hasArgs ? await host.invoke(name, payload) : await host.invoke(name);
         return { ok: true as const, value };
@@ -144,9 +155,20 @@ describe("host cloud commands over the bridge", () => {
     assert.equal(request.headers.authorization, "Bearer token-123");
     const fields = JSON.parse(request.body).fields;
     assert.deepEqual(fields.candidateProcesses, {
-      arrayValue: { values: [{ mapValue: { fields: { pid: { stringValue: "7" }, name: { stringValue: "/usr/bin/bash" } } } }] },
+      arrayValue: {
+        values: [
+          {
+            mapValue: {
+              fields: { pid: { stringValue: "7" }, name: { stringValue: "/usr/bin/bash" } },
+            },
+          },
+        ],
+      },
     });
     assert.equal(fields.lastUpdate.timestampValue, fields.candidateLastSeen.timestampValue);
-    assert.match(fields.lastUpdate.timestampValue, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00$/);
+    assert.match(
+      fields.lastUpdate.timestampValue,
+      /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00$/,
+    );
   });
 });

@@ -3,7 +3,16 @@
 
 import assert from "node:assert/strict";
 import { execFile, spawn, type ChildProcess } from "node:child_process";
-import { chmod, copyFile, mkdir, mkdtemp, readFile, realpath, rm, writeFile } from "node:fs/promises";
+import {
+  chmod,
+  copyFile,
+  mkdir,
+  mkdtemp,
+  readFile,
+  realpath,
+  rm,
+  writeFile,
+} from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
@@ -28,7 +37,11 @@ let work: string;
 let app: RunningApp;
 const planted: Planted[] = [];
 
-async function plantSleeper(label: string, folderBytes: Buffer, expectedFolder: string): Promise<Planted> {
+async function plantSleeper(
+  label: string,
+  folderBytes: Buffer,
+  expectedFolder: string,
+): Promise<Planted> {
   const folder = Buffer.concat([Buffer.from(`${work}/`), folderBytes]);
   await mkdir(folder, { recursive: true });
   const binary = Buffer.concat([folder, Buffer.from("/SleepER")]);
@@ -76,9 +89,23 @@ const hostInvoke = (command: string, args?: unknown) =>
 
 before(async () => {
   work = await realpath(await mkdtemp(path.join(tmpdir(), "quorel-window-")));
-  planted.push(await plantSleeper("upper-case and non-ASCII path", Buffer.from("Ünïcode TOOLS/ÆØÅ-ΔΟΚΙΜΉ"), "Ünïcode TOOLS/ÆØÅ-ΔΟΚΙΜΉ"));
-  planted.push(await plantSleeper("path containing IDLE", Buffer.from("IDLE Helpers"), "IDLE Helpers"));
-  planted.push(await plantSleeper("invalid UTF-8 in the path", Buffer.from([0x62, 0x61, 0x64, 0xff, 0x78]), "bad\uFFFDx"));
+  planted.push(
+    await plantSleeper(
+      "upper-case and non-ASCII path",
+      Buffer.from("Ünïcode TOOLS/ÆØÅ-ΔΟΚΙΜΉ"),
+      "Ünïcode TOOLS/ÆØÅ-ΔΟΚΙΜΉ",
+    ),
+  );
+  planted.push(
+    await plantSleeper("path containing IDLE", Buffer.from("IDLE Helpers"), "IDLE Helpers"),
+  );
+  planted.push(
+    await plantSleeper(
+      "invalid UTF-8 in the path",
+      Buffer.from([0x62, 0x61, 0x64, 0xff, 0x78]),
+      "bad\uFFFDx",
+    ),
+  );
   app = await launchApp({ profile: path.join(work, "profile") });
 });
 
@@ -90,12 +117,18 @@ after(async () => {
 
 describe("--list-processes", () => {
   test("prints one JSON array of {pid, name} with whole, lower-cased paths", async () => {
-    const { stdout } = await run(APP_BINARY, ["--list-processes"], { encoding: "utf8", maxBuffer: 64 << 20 });
+    const { stdout } = await run(APP_BINARY, ["--list-processes"], {
+      encoding: "utf8",
+      maxBuffer: 64 << 20,
+    });
     const list: unknown = JSON.parse(stdout);
     checkShape(list);
     checkPlanted(list);
     // The snapshot's own process: its whole executable path.
-    assert.ok(list.some((e) => e.name === APP_BINARY.toLowerCase()), "the host itself is listed by its full path");
+    assert.ok(
+      list.some((e) => e.name === APP_BINARY.toLowerCase()),
+      "the host itself is listed by its full path",
+    );
   });
 });
 
@@ -103,7 +136,10 @@ describe("window", () => {
   test("opens one page titled Quorel at 800×600 on app://quorel/", async () => {
     assert.equal(new URL(app.page.url()).origin, new URL(`${APP_ORIGIN}/`).origin);
     assert.equal(await app.page.title(), "Quorel");
-    assert.deepEqual(await app.page.evaluate(() => [window.innerWidth, window.innerHeight]), [800, 600]);
+    assert.deepEqual(
+      await app.page.evaluate(() => [window.innerWidth, window.innerHeight]),
+      [800, 600],
+    );
   });
 
   test("client-side routes and missing names are answered with index.html; files by their names", async () => {
@@ -122,7 +158,11 @@ describe("window", () => {
       assert.equal(response.headers()["content-type"], "text/html", c.path);
       assert.equal(new URL(app.page.url()).pathname, c.path, "the address stays for the router");
       assert.equal(await app.page.title(), indexTitle, c.path);
-      assert.equal(await app.page.evaluate(() => document.querySelectorAll("#root").length), 1, c.path);
+      assert.equal(
+        await app.page.evaluate(() => document.querySelectorAll("#root").length),
+        1,
+        c.path,
+      );
     }
   });
 
@@ -135,7 +175,11 @@ describe("window", () => {
           const xhr = new XMLHttpRequest();
           xhr.open("GET", "/logo.png");
           xhr.responseType = "arraybuffer";
-          xhr.onload = () => resolve({ type: xhr.getResponseHeader("content-type"), bytes: Array.from(new Uint8Array(xhr.response)) });
+          xhr.onload = () =>
+            resolve({
+              type: xhr.getResponseHeader("content-type"),
+              bytes: Array.from(new Uint8Array(xhr.response)),
+            });
           xhr.onerror = () => reject(new Error("XMLHttpRequest failed"));
           xhr.send();
         }),
@@ -149,10 +193,18 @@ describe("window", () => {
     await app.page.goto(`${APP_ORIGIN}/`);
     const result = await app.page.evaluate(async () => {
       const violations: string[] = [];
-      document.addEventListener("securitypolicyviolation", (e) => violations.push(`${e.effectiveDirective} ${e.blockedURI}`));
-      const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute("content") ?? "";
+      document.addEventListener("securitypolicyviolation", (e) =>
+        violations.push(`${e.effectiveDirective} ${e.blockedURI}`),
+      );
+      const policy =
+        document
+          .querySelector('meta[http-equiv="Content-Security-Policy"]')
+          ?.getAttribute("content") ?? "";
       // http outside the loopback extras is refused before any request leaves the page.
-      const plainHttp = await fetch("http://example.invalid/x").then(() => "fetched", () => "refused");
+      const plainHttp = await fetch("http://example.invalid/x").then(
+        () => "fetched",
+        () => "refused",
+      );
       // Frames: only the page itself, blob:, data: and the video service's sub-domains.
       const frame = document.createElement("iframe");
       frame.src = "https://example.invalid/";
@@ -175,9 +227,18 @@ describe("window", () => {
     assert.equal(result.plainHttp, "refused");
     assert.equal(result.evalWorks, true);
     assert.notEqual(result.outline, "7px", "inline <style> is blocked");
-    assert.ok(result.violations.some((v) => v.startsWith("connect-src http://example.invalid")), result.violations.join("\n"));
-    assert.ok(result.violations.some((v) => v.startsWith("frame-src https://example.invalid")), result.violations.join("\n"));
-    assert.ok(result.violations.some((v) => v.startsWith("style-src")), result.violations.join("\n"));
+    assert.ok(
+      result.violations.some((v) => v.startsWith("connect-src http://example.invalid")),
+      result.violations.join("\n"),
+    );
+    assert.ok(
+      result.violations.some((v) => v.startsWith("frame-src https://example.invalid")),
+      result.violations.join("\n"),
+    );
+    assert.ok(
+      result.violations.some((v) => v.startsWith("style-src")),
+      result.violations.join("\n"),
+    );
   });
 });
 
@@ -188,44 +249,72 @@ describe("bridge", () => {
     assert.equal(answer.ok, true);
     checkShape(answer.value);
     checkPlanted(answer.value);
-    assert.ok(answer.value.some((e: ProcessInfo) => e.pid === String(app.child.pid) && e.name === APP_BINARY.toLowerCase()));
+    assert.ok(
+      answer.value.some(
+        (e: ProcessInfo) => e.pid === String(app.child.pid) && e.name === APP_BINARY.toLowerCase(),
+      ),
+    );
   });
 
   test("bridge-level failures reject with a text naming the command (and the key)", async () => {
     const cases: { command: string; args?: unknown; mentions: string[] }[] = [
       { command: "no_such_command", args: {}, mentions: ["no_such_command"] },
-      { command: "join_video_session_and_start_monitoring", args: { sessionId: "x", userId: "y", videoUrl: "z" }, mentions: ["join_video_session_and_start_monitoring"] },
+      {
+        command: "join_video_session_and_start_monitoring",
+        args: { sessionId: "x", userId: "y", videoUrl: "z" },
+        mentions: ["join_video_session_and_start_monitoring"],
+      },
       { command: "List_Processes", args: {}, mentions: ["List_Processes"] },
       { command: "list_processes", args: [1, 2], mentions: ["list_processes"] },
       // Argument binding fails before the command runs (nothing is sent anywhere).
-      { command: "join_session_and_start_monitoring", args: { sessionId: "Ab3dE6gH9jK1" }, mentions: ["join_session_and_start_monitoring", "userId"] },
+      {
+        command: "join_session_and_start_monitoring",
+        args: { sessionId: "Ab3dE6gH9jK1" },
+        mentions: ["join_session_and_start_monitoring", "userId"],
+      },
       {
         command: "update_candidate_processes",
         args: { sessionId: "Ab3dE6gH9jK1", processes: [{ pid: 42, name: "/usr/bin/x" }] },
         mentions: ["update_candidate_processes", "processes", "pid"],
       },
-      { command: "analyze_processes_with_ai", args: { processes: [{ pid: "1" }] }, mentions: ["analyze_processes_with_ai", "processes", "name"] },
-      { command: "send_invite_email", args: { payload: "not a record" }, mentions: ["send_invite_email", "payload"] },
+      {
+        command: "analyze_processes_with_ai",
+        args: { processes: [{ pid: "1" }] },
+        mentions: ["analyze_processes_with_ai", "processes", "name"],
+      },
+      {
+        command: "send_invite_email",
+        args: { payload: "not a record" },
+        mentions: ["send_invite_email", "payload"],
+      },
     ];
     for (const c of cases) {
       const answer = await hostInvoke(c.command, c.args);
       assert.equal(answer.ok, false, c.command);
       assert.equal(typeof answer.value, "string", "the rejection is the error text");
-      for (const m of c.mentions) assert.ok(String(answer.value).includes(m), `${answer.value} names ${m}`);
+      for (const m of c.mentions)
+        assert.ok(String(answer.value).includes(m), `${answer.value} names ${m}`);
     }
   });
 
   test("calls made at once are each answered with their own result", async () => {
     // All four leave before the first answer comes back.
-    const answers = await app.page.evaluate((calls) =>
-      Promise.all(
-        calls.map(([command, args]) =>
-          (window as any).__QUOREL_HOST__
-            .invoke(command, args)
-            .then((v: unknown) => ["ok", Array.isArray(v)], (e: unknown) => ["err", String(e)]),
+    const answers = await app.page.evaluate(
+      (calls) =>
+        Promise.all(
+          calls.map(([command, args]) =>
+            (window as any).__QUOREL_HOST__.invoke(command, args).then(
+              (v: unknown) => ["ok", Array.isArray(v)],
+              (e: unknown) => ["err", String(e)],
+            ),
+          ),
         ),
-      ),
-      [["list_processes", {}], ["nope_one", {}], ["list_processes", undefined], ["nope_two", {}]] as [string, unknown][],
+      [
+        ["list_processes", {}],
+        ["nope_one", {}],
+        ["list_processes", undefined],
+        ["nope_two", {}],
+      ] as [string, unknown][],
     );
     assert.deepEqual(answers[0], ["ok", true]);
     assert.equal(answers[1][0], "err");
@@ -241,7 +330,10 @@ describe("bridge", () => {
       Promise.all(
         [
           ["update_candidate_processes", { sessionId: "hostWindowNoSuchSession", processes: [] }],
-          ["update_candidate_processes", { sessionId: "hostWindowNoSuchSession", processes: [{ pid: "1", name: "" }] }],
+          [
+            "update_candidate_processes",
+            { sessionId: "hostWindowNoSuchSession", processes: [{ pid: "1", name: "" }] },
+          ],
           ["list_processes", {}],
         ].map(([command, args]) =>
           (window as any).__QUOREL_HOST__.invoke(command, args).then(
@@ -262,8 +354,16 @@ describe("bridge", () => {
     const result = await app.page.evaluate(async () => {
       const w = window as any;
       const before = w.__QUOREL_HOST__;
-      try { w.__QUOREL_HOST__ = null; } catch { /* strict callers get a TypeError */ }
-      try { before.invoke = null; } catch { /* frozen */ }
+      try {
+        w.__QUOREL_HOST__ = null;
+      } catch {
+        /* strict callers get a TypeError */
+      }
+      try {
+        before.invoke = null;
+      } catch {
+        /* frozen */
+      }
       const frame = document.createElement("iframe");
       frame.src = "/placeholder-logo.svg";
       const loaded = new Promise((resolve) => frame.addEventListener("load", resolve));
@@ -271,9 +371,19 @@ describe("bridge", () => {
       await loaded;
       const inFrame = typeof (frame.contentWindow as any).__QUOREL_HOST__;
       frame.remove();
-      return { same: w.__QUOREL_HOST__ === before, frozen: Object.isFrozen(before), invoke: typeof before.invoke, inFrame };
+      return {
+        same: w.__QUOREL_HOST__ === before,
+        frozen: Object.isFrozen(before),
+        invoke: typeof before.invoke,
+        inFrame,
+      };
     });
-    assert.deepEqual(result, { same: true, frozen: true, invoke: "function", inFrame: "undefined" });
+    assert.deepEqual(result, {
+      same: true,
+      frozen: true,
+      invoke: "function",
+      inFrame: "undefined",
+    });
   });
 });
 
@@ -299,10 +409,21 @@ describe("start-up", () => {
   test("a web view that cannot start ends the process with a message naming the failure", async () => {
     const withEnvFile = path.join(work, "with-env-file");
     await mkdir(path.join(withEnvFile, "host"), { recursive: true });
-    await writeFile(path.join(withEnvFile, "host/.env"), `# the host folder's environment file\nQTWEBENGINE_CHROMIUM_FLAGS=${broken}\n`);
+    await writeFile(
+      path.join(withEnvFile, "host/.env"),
+      `# the host folder's environment file\nQTWEBENGINE_CHROMIUM_FLAGS=${broken}\n`,
+    );
     const cases: { label: string; cwd: string; env: Record<string, string> }[] = [
-      { label: "switch from the environment", cwd: REPO_ROOT, env: { QTWEBENGINE_CHROMIUM_FLAGS: broken } },
-      { label: "switch from host/.env, loaded before the web view starts", cwd: withEnvFile, env: {} },
+      {
+        label: "switch from the environment",
+        cwd: REPO_ROOT,
+        env: { QTWEBENGINE_CHROMIUM_FLAGS: broken },
+      },
+      {
+        label: "switch from host/.env, loaded before the web view starts",
+        cwd: withEnvFile,
+        env: {},
+      },
     ];
     for (const c of cases) {
       const { code, stderr } = await startAndWait(c.cwd, c.env);

@@ -25,7 +25,9 @@ async function waitForPath(page: Page, wanted: string | RegExp, timeout = 20000)
       const current = decodeURIComponent(location.pathname);
       return exact !== null ? current === exact : new RegExp(source, flags).test(current);
     },
-    typeof wanted === "string" ? (["", "", wanted] as const) : ([wanted.source, wanted.flags, null] as const),
+    typeof wanted === "string"
+      ? (["", "", wanted] as const)
+      : ([wanted.source, wanted.flags, null] as const),
     { timeout },
   );
   return pathname(page);
@@ -39,7 +41,9 @@ async function waitForJoin(w: Window, to: string): Promise<void> {
   } catch (error) {
     const shown = await alertText(w.page).catch(() => null);
     const warnings = w.console.filter((l) => /error|failed/i.test(l)).slice(-3);
-    throw new Error(`no move to ${to}; alert: ${shown}; console: ${warnings.join(" | ")}`, { cause: error });
+    throw new Error(`no move to ${to}; alert: ${shown}; console: ${warnings.join(" | ")}`, {
+      cause: error,
+    });
   }
 }
 
@@ -70,7 +74,11 @@ async function alertText(page: Page): Promise<string | null> {
 
 async function expectAlert(page: Page, expected: string, timeout = 20000): Promise<void> {
   try {
-    await page.waitForFunction((t) => document.querySelector('[role="alert"]')?.textContent === t, expected, { timeout });
+    await page.waitForFunction(
+      (t) => document.querySelector('[role="alert"]')?.textContent === t,
+      expected,
+      { timeout },
+    );
   } catch {
     assert.equal(await alertText(page), expected, "alert text");
   }
@@ -78,7 +86,9 @@ async function expectAlert(page: Page, expected: string, timeout = 20000): Promi
 
 /** The same ID with every letter in the other case: another document. */
 function swapCase(text: string): string {
-  const swapped = [...text].map((c) => (c === c.toLowerCase() ? c.toUpperCase() : c.toLowerCase())).join("");
+  const swapped = [...text]
+    .map((c) => (c === c.toLowerCase() ? c.toUpperCase() : c.toLowerCase()))
+    .join("");
   return swapped === text ? `${text.slice(0, 11)}Z` : swapped;
 }
 
@@ -100,7 +110,11 @@ function recordDialogs(mark: string): void {
 let profiles: string;
 const opened: RunningApp[] = [];
 
-async function openSignedIn(profile: string, account: cloud.Account, env?: Record<string, string>): Promise<Window> {
+async function openSignedIn(
+  profile: string,
+  account: cloud.Account,
+  env?: Record<string, string>,
+): Promise<Window> {
   const app = await launchApp({ profile: path.join(profiles, profile), env });
   opened.push(app);
   const { page } = app;
@@ -120,7 +134,9 @@ async function openSignedIn(profile: string, account: cloud.Account, env?: Recor
   await fill(page, "Enter your password", account.password);
   await press(page, "Sign In");
   await page.waitForFunction(
-    () => document.body.innerText.includes("Sign Out") || !!document.querySelector('[data-screen="DashboardScreen"]'),
+    () =>
+      document.body.innerText.includes("Sign Out") ||
+      !!document.querySelector('[data-screen="DashboardScreen"]'),
     undefined,
     { timeout: 30000 },
   );
@@ -155,7 +171,8 @@ interface NewSession {
 async function createThroughScreen(w: Window, session: NewSession): Promise<string> {
   await go(w.page, "/create-session");
   await waitForText(w.page, "Session Configuration");
-  if (session.name !== undefined) await fill(w.page, "e.g., Frontend Developer Interview", session.name);
+  if (session.name !== undefined)
+    await fill(w.page, "e.g., Frontend Developer Interview", session.name);
   for (const app of session.customApps ?? []) {
     await fill(w.page, "Add app name to flag as suspicious", app);
     await press(w.page, "Add");
@@ -180,7 +197,8 @@ async function joinThroughScreen(w: Window, typedId: string, password: string): 
  * machine; one call before the windows open keeps that out of the screens' waits.
  */
 async function warmUpInvitations(account: cloud.Account): Promise<void> {
-  const base = process.env.QUOREL_FUNCTIONS_URL ?? `http://127.0.0.1:5001/${cloud.PROJECT_ID}/us-central1`;
+  const base =
+    process.env.QUOREL_FUNCTIONS_URL ?? `http://127.0.0.1:5001/${cloud.PROJECT_ID}/us-central1`;
   await fetch(`${base}/sendEmail`, {
     method: "POST",
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${account.idToken}` },
@@ -248,10 +266,16 @@ describe("interview sessions", () => {
     );
     assert.ok(doc.createdAt instanceof Date && doc.updatedAt instanceof Date, "server timestamps");
     // The waiting room opens only once the invitation call has settled.
-    assert.deepEqual(interviewer.console.filter((l) => l.startsWith("Email sending failed:")), [], "invitation sent");
+    assert.deepEqual(
+      interviewer.console.filter((l) => l.startsWith("Email sending failed:")),
+      [],
+      "invitation sent",
+    );
 
     const mail = await cloud.eventually("the invitation", async () => {
-      const r = await fetch(`${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(typedEmail)}`);
+      const r = await fetch(
+        `${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(typedEmail)}`,
+      );
       const list = (await r.json()) as { html: string; to: string[] }[];
       return list.find((m) => m.html.includes(sessionId));
     });
@@ -260,25 +284,39 @@ describe("interview sessions", () => {
 
     await waitForText(interviewer.page, "Waiting for Candidate");
     assert.equal(await interviewer.page.getByTestId("session-status").textContent(), "Waiting");
-    assert.equal(await interviewer.page.getByTestId("session-name").textContent(), "Backend Interview");
+    assert.equal(
+      await interviewer.page.getByTestId("session-name").textContent(),
+      "Backend Interview",
+    );
 
     await interviewer.page.locator('button[aria-label="Copy session ID"]').click({ force: true });
     await waitForText(interviewer.page, "Copied to clipboard!");
-    await interviewer.page.waitForFunction(() => !document.body.innerText.includes("Copied to clipboard!"));
+    await interviewer.page.waitForFunction(
+      () => !document.body.innerText.includes("Copied to clipboard!"),
+    );
   });
 
   test("join with blanks round the ID: join fields, first process list, live switch, start", async () => {
     // A mark that a reload would wipe: the waiting room must follow the join by itself.
-    await interviewer.page.evaluate(() => ((window as unknown as { stayed: boolean }).stayed = true));
+    await interviewer.page.evaluate(
+      () => ((window as unknown as { stayed: boolean }).stayed = true),
+    );
     await joinThroughScreen(candidate, `   ${sessionId}  `, password);
     await waitForJoin(candidate, `/monitor/${sessionId}`);
     assert.ok(candidate.console.includes(`Reading session at: sessionJoins/${sessionId}`));
     // The host recorded the join itself (its failure would only be this warning).
-    assert.deepEqual(candidate.console.filter((l) => l.startsWith("join_session_and_start_monitoring failed:")), []);
+    assert.deepEqual(
+      candidate.console.filter((l) => l.startsWith("join_session_and_start_monitoring failed:")),
+      [],
+    );
 
     const joined = await cloud.eventually("the join fields", async () => {
       const d = await cloud.readSession(sessionId);
-      return d?.candidateJoined === true && Array.isArray(d.candidateProcesses) && d.candidateProcesses.length > 0 ? d : undefined;
+      return d?.candidateJoined === true &&
+        Array.isArray(d.candidateProcesses) &&
+        d.candidateProcesses.length > 0
+        ? d
+        : undefined;
     });
     assert.equal(joined.candidateUserId, cand.uid);
     assert.ok(joined.candidateJoinedAt instanceof Date);
@@ -287,16 +325,34 @@ describe("interview sessions", () => {
     assert.equal(joined.sessionStarted, false);
     assert.equal(joined.name, "Backend Interview");
     const processes = joined.candidateProcesses as { pid: string; name: string }[];
-    assert.ok(processes.every((p) => typeof p.pid === "string" && /^\d+$/.test(p.pid) && typeof p.name === "string"));
-    assert.ok(processes.some((p) => p.name.endsWith("/quorel")), "the host lists its own executable");
+    assert.ok(
+      processes.every(
+        (p) => typeof p.pid === "string" && /^\d+$/.test(p.pid) && typeof p.name === "string",
+      ),
+    );
+    assert.ok(
+      processes.some((p) => p.name.endsWith("/quorel")),
+      "the host lists its own executable",
+    );
 
     await waitForText(interviewer.page, "Candidate Connected!");
-    assert.equal(await interviewer.page.getByTestId("session-status").textContent(), "Connected - Ready");
-    assert.equal(await interviewer.page.evaluate(() => (window as unknown as { stayed?: boolean }).stayed), true, "no reload");
+    assert.equal(
+      await interviewer.page.getByTestId("session-status").textContent(),
+      "Connected - Ready",
+    );
+    assert.equal(
+      await interviewer.page.evaluate(() => (window as unknown as { stayed?: boolean }).stayed),
+      true,
+      "no reload",
+    );
 
     await press(interviewer.page, "Start Monitoring Now");
     await waitForText(interviewer.page, "Starting monitoring session...");
-    assert.equal(pathname(interviewer.page), `/session-waiting/${sessionId}`, "still waiting during the delay");
+    assert.equal(
+      pathname(interviewer.page),
+      `/session-waiting/${sessionId}`,
+      "still waiting during the delay",
+    );
     const started = await cloud.eventually("the start fields", async () => {
       const d = await cloud.readSession(sessionId);
       return d?.status === "active" ? d : undefined;
@@ -324,13 +380,21 @@ describe("interview sessions", () => {
       expectedCandidateEmail: cand.email.toLowerCase(),
       candidateUserId: null,
     } satisfies Record<string, cloud.FieldValue>;
-    const seeded = (suffix: string) => `Sd${Date.now().toString(36).slice(-6)}${suffix}`.slice(0, 12).padEnd(12, "x");
+    const seeded = (suffix: string) =>
+      `Sd${Date.now().toString(36).slice(-6)}${suffix}`.slice(0, 12).padEnd(12, "x");
     const expired = seeded("ex");
     const otherEmail = seeded("em");
     const locked = seeded("lk");
     await cloud.seedSession(expired, { ...base, status: "expired" });
-    await cloud.seedSession(otherEmail, { ...base, expectedCandidateEmail: "someone.else@example.com" });
-    await cloud.seedSession(locked, { ...base, expectedCandidateEmail: "", candidateUserId: "another-candidate" });
+    await cloud.seedSession(otherEmail, {
+      ...base,
+      expectedCandidateEmail: "someone.else@example.com",
+    });
+    await cloud.seedSession(locked, {
+      ...base,
+      expectedCandidateEmail: "",
+      candidateUserId: "another-candidate",
+    });
 
     const page = candidate.page;
     await go(page, "/join-session");
@@ -353,7 +417,11 @@ describe("interview sessions", () => {
       await press(page, "Join Session");
       await expectAlert(page, text);
       assert.equal(pathname(page), "/join-session", `${text}: stays`);
-      assert.equal(await page.getByPlaceholder("Enter session ID", { exact: true }).inputValue(), id, "the entries stay");
+      assert.equal(
+        await page.getByPlaceholder("Enter session ID", { exact: true }).inputValue(),
+        id,
+        "the entries stay",
+      );
     }
     for (const id of [expired, otherEmail, locked]) {
       assert.notEqual((await cloud.readSession(id))?.candidateJoined, true, `${id} untouched`);
@@ -392,17 +460,32 @@ describe("interview sessions", () => {
     await fill(interviewer.page, "Enter a secure password", "12345");
     await press(interviewer.page, "Create Session");
     await cloud.eventually("the refusal dialog", async () => interviewer.dialogs.at(-1));
-    assert.equal(interviewer.dialogs.at(-1), "Error: Invalid Password\nPassword must be at least 6 characters long.");
-    assert.ok(interviewer.console.includes("Toast: Invalid Password - Password must be at least 6 characters long."));
+    assert.equal(
+      interviewer.dialogs.at(-1),
+      "Error: Invalid Password\nPassword must be at least 6 characters long.",
+    );
+    assert.ok(
+      interviewer.console.includes(
+        "Toast: Invalid Password - Password must be at least 6 characters long.",
+      ),
+    );
     assert.equal(pathname(interviewer.page), "/create-session");
     assert.deepEqual((await cloud.listSessionIds()).sort(), before.sort(), "nothing written");
 
     const dialogsBefore = interviewer.dialogs.length;
-    const failuresBefore = interviewer.console.filter((l) => l.startsWith("Email sending failed:")).length;
-    const blanks = await createThroughScreen(interviewer, { email: "nobody@refused.invalid", password: "      " });
+    const failuresBefore = interviewer.console.filter((l) =>
+      l.startsWith("Email sending failed:"),
+    ).length;
+    const blanks = await createThroughScreen(interviewer, {
+      email: "nobody@refused.invalid",
+      password: "      ",
+    });
     await waitForText(interviewer.page, "Waiting for Candidate");
     await cloud.eventually("the logged invitation failure", async () =>
-      interviewer.console.filter((l) => l.startsWith("Email sending failed:")).length > failuresBefore ? true : undefined,
+      interviewer.console.filter((l) => l.startsWith("Email sending failed:")).length >
+      failuresBefore
+        ? true
+        : undefined,
     );
     assert.equal(interviewer.dialogs.length, dialogsBefore, "the user is told nothing");
     assert.match(String((await cloud.readSession(blanks))?.password), /^\$2b\$10\$/);
@@ -412,14 +495,19 @@ describe("interview sessions", () => {
     // The host's HTTP client goes through this proxy, where nothing listens; the page's own
     // traffic to loopback never uses a proxy, so sign-in and the document write still work.
     const deadProxy = `http://127.0.0.1:${await freePort()}`;
-    const cut = await openSignedIn("interviewer-offline", owner, { http_proxy: deadProxy, HTTP_PROXY: deadProxy });
+    const cut = await openSignedIn("interviewer-offline", owner, {
+      http_proxy: deadProxy,
+      HTTP_PROXY: deadProxy,
+    });
     const id = await createThroughScreen(cut, { email: cand.email, password: "letmein" });
     await waitForText(cut.page, "Waiting for Candidate");
     const failures = cut.console.filter((l) => l.startsWith("Email sending failed:"));
     assert.equal(failures.length, 1, "logged once");
     assert.deepEqual(cut.dialogs, [], "the user is told nothing");
     assert.equal((await cloud.readSession(id))?.status, "waiting");
-    const mail = (await (await fetch(`${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(cand.email)}`)).json()) as { html: string }[];
+    const mail = (await (
+      await fetch(`${cloud.MAILBOX_URL}/api/messages?to=${encodeURIComponent(cand.email)}`)
+    ).json()) as { html: string }[];
     assert.ok(!mail.some((m) => m.html.includes(id)), "no invitation went out");
   });
 });

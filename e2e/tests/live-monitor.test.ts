@@ -32,7 +32,8 @@ import {
 } from "../lib/monitorParties.ts";
 
 const EXPIRED_TEXT = "This session has expired and can be deleted from the dashboard.";
-const EXPIRED_DIALOG = "Session Expired\nThe monitoring session has expired and will auto-delete in 24 hours.";
+const EXPIRED_DIALOG =
+  "Session Expired\nThe monitoring session has expired and will auto-delete in 24 hours.";
 
 let profiles: string;
 const opened: RunningApp[] = [];
@@ -48,10 +49,13 @@ async function startTool(folder: string, file = "sleep"): Promise<ChildProcess> 
 }
 
 type History = { pid: string; name: string; detectedAt: Date; sessionId: string }[];
-const historyOf = async (id: string) => ((await cloud.readSession(id))?.suspiciousProcessHistory ?? []) as History;
+const historyOf = async (id: string) =>
+  ((await cloud.readSession(id))?.suspiciousProcessHistory ?? []) as History;
 /** Entries of processes started from one folder of this suite. */
 const entriesFrom = (history: History, folder: string) =>
-  history.filter((e) => e.name.startsWith(path.join(profiles, "tools", folder).toLowerCase() + "/"));
+  history.filter((e) =>
+    e.name.startsWith(path.join(profiles, "tools", folder).toLowerCase() + "/"),
+  );
 
 // ---- the suite ----
 
@@ -78,52 +82,101 @@ describe("live monitor", () => {
   before(async () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Iris Interviewer" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("livecand") });
-    [interviewer, candidate] = await Promise.all([openWindow("interviewer"), openWindow("candidate")]);
+    [interviewer, candidate] = await Promise.all([
+      openWindow("interviewer"),
+      openWindow("candidate"),
+    ]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
     const password = "live-monitor";
     const fill = (party: Party, placeholder: string, value: string) =>
       party.page.getByPlaceholder(placeholder, { exact: true }).fill(value, { force: true });
 
     await go(interviewer.page, "/create-session");
-    await waitFor(interviewer.page, "the create form", `return document.body.innerText.includes("Session Configuration");`);
+    await waitFor(
+      interviewer.page,
+      "the create form",
+      `return document.body.innerText.includes("Session Configuration");`,
+    );
     await fill(interviewer, "candidate@example.com", cand.email);
     await fill(interviewer, "Enter a secure password", password);
     await press(interviewer.page, "Create Session");
-    await waitFor(interviewer.page, "the waiting room", `return /^\\/session-waiting\\/[A-Za-z0-9]{12}$/.test(location.pathname);`);
+    await waitFor(
+      interviewer.page,
+      "the waiting room",
+      `return /^\\/session-waiting\\/[A-Za-z0-9]{12}$/.test(location.pathname);`,
+    );
     sessionId = new URL(interviewer.page.url()).pathname.split("/").at(-1)!;
 
     await go(candidate.page, "/join-session");
-    await waitFor(candidate.page, "the join form", `return !!document.querySelector('input[placeholder="Enter session password"]');`);
+    await waitFor(
+      candidate.page,
+      "the join form",
+      `return !!document.querySelector('input[placeholder="Enter session password"]');`,
+    );
     await fill(candidate, "Enter session ID", sessionId);
     await fill(candidate, "Enter session password", password);
     await press(candidate.page, "Join Session");
-    await waitFor(candidate.page, "the candidate's monitor", `return location.pathname === arg;`, `/monitor/${sessionId}`);
+    await waitFor(
+      candidate.page,
+      "the candidate's monitor",
+      `return location.pathname === arg;`,
+      `/monitor/${sessionId}`,
+    );
 
-    await waitFor(interviewer.page, "the joined candidate", `return document.body.innerText.includes("Candidate Connected!");`);
+    await waitFor(
+      interviewer.page,
+      "the joined candidate",
+      `return document.body.innerText.includes("Candidate Connected!");`,
+    );
     consoleBeforeStart = candidate.console.length;
     await press(interviewer.page, "Start Monitoring Now");
-    await waitFor(interviewer.page, "the interviewer's monitor", `return location.pathname === arg;`, `/monitor/${sessionId}`);
+    await waitFor(
+      interviewer.page,
+      "the interviewer's monitor",
+      `return location.pathname === arg;`,
+      `/monitor/${sessionId}`,
+    );
   });
 
   test("the candidate beats and reports through the host; the interviewer sees the processes", async () => {
-    const doc = await cloud.eventually("the candidate's reports", async () => {
-      const d = await cloud.readSession(sessionId);
-      return d?.lastCandidateHeartbeat instanceof Date && d.candidateLastSeen instanceof Date && Array.isArray(d.candidateProcesses) ? d : undefined;
-    }, 45000);
+    const doc = await cloud.eventually(
+      "the candidate's reports",
+      async () => {
+        const d = await cloud.readSession(sessionId);
+        return d?.lastCandidateHeartbeat instanceof Date &&
+          d.candidateLastSeen instanceof Date &&
+          Array.isArray(d.candidateProcesses)
+          ? d
+          : undefined;
+      },
+      45000,
+    );
     assert.equal(doc.candidateDisconnected, false);
     const reported = doc.candidateProcesses as { pid: string; name: string }[];
-    assert.ok(reported.some((p) => p.name.endsWith("/quorel")), "the host lists its own executable");
+    assert.ok(
+      reported.some((p) => p.name.endsWith("/quorel")),
+      "the host lists its own executable",
+    );
 
-    await waitFor(interviewer.page, "the candidate's processes", `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`);
+    await waitFor(
+      interviewer.page,
+      "the candidate's processes",
+      `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
+    );
     assert.match((await testIdText(interviewer.page, "remaining")) ?? "", /^00:(59|58):\d\d$/);
     assert.equal(await testIdText(interviewer.page, "figure-suspicious"), "0");
     assert.ok(candidate.console.includes(`💓 Heartbeat active ${sessionId}`));
     assert.ok(candidate.console.includes("✅ Initial heartbeat written"));
-    const reports = (lines: string[]) => lines.filter((l) => new RegExp(`^Updated \\d+ processes for session ${sessionId}$`).test(l));
+    const reports = (lines: string[]) =>
+      lines.filter((l) => new RegExp(`^Updated \\d+ processes for session ${sessionId}$`).test(l));
     // The reporter waits for the start; the host then writes candidateLastSeen with each report.
     assert.deepEqual(reports(candidate.console.slice(0, consoleBeforeStart)), []);
     assert.ok(reports(candidate.console).length > 0);
-    assert.equal(interviewer.console.filter((l) => l.startsWith("Updated ")).length, 0, "the interviewer's machine never reports");
+    assert.equal(
+      interviewer.console.filter((l) => l.startsWith("Updated ")).length,
+      0,
+      "the interviewer's machine never reports",
+    );
   });
 
   for (const [folder, tool] of [
@@ -134,13 +187,20 @@ describe("live monitor", () => {
       const historyBefore = (await historyOf(sessionId)).length;
       const first = await startTool(`${folder}`);
       await waitForRow(interviewer.page, "suspicious-card", tool, first.pid);
-      await waitForTestId(interviewer.page, "flagged-alert", "1 suspicious process detected! Cheating tools or unauthorized applications found.");
+      await waitForTestId(
+        interviewer.page,
+        "flagged-alert",
+        "1 suspicious process detected! Cheating tools or unauthorized applications found.",
+      );
       await waitForTestId(
         interviewer.page,
         "history-banner",
         `This session has been flagged as suspicious due to detected cheating tools. Total suspicious processes detected: ${historyBefore + 1}`,
       );
-      assert.equal(await testIdText(interviewer.page, "figure-suspicious"), String(historyBefore + 1));
+      assert.equal(
+        await testIdText(interviewer.page, "figure-suspicious"),
+        String(historyBefore + 1),
+      );
       // The candidate's screen shows the same list and banners.
       await waitForRow(candidate.page, "suspicious-card", tool, first.pid);
 
@@ -184,20 +244,36 @@ describe("live monitor", () => {
     await waitForRow(page, "system-card", fullName, tool.pid);
 
     await press(page, "Custom Apps");
-    await page.getByPlaceholder("Enter app name to flag as suspicious", { exact: true }).fill(mark.toUpperCase(), { force: true });
-    await page.getByPlaceholder("Enter app name to flag as suspicious", { exact: true }).press("Enter");
+    await page
+      .getByPlaceholder("Enter app name to flag as suspicious", { exact: true })
+      .fill(mark.toUpperCase(), { force: true });
+    await page
+      .getByPlaceholder("Enter app name to flag as suspicious", { exact: true })
+      .press("Enter");
     const title = mark[0].toUpperCase() + mark.slice(1);
     await waitForRow(page, "suspicious-card", title, tool.pid);
     assert.deepEqual((await cloud.readSession(sessionId))?.customSuspiciousApps, [mark]);
 
-    await waitFor(candidate.page, "the candidate's custom badges", `return document.querySelector('[data-testid="stored-custom-apps"]')?.textContent?.includes(arg);`, mark);
+    await waitFor(
+      candidate.page,
+      "the candidate's custom badges",
+      `return document.querySelector('[data-testid="stored-custom-apps"]')?.textContent?.includes(arg);`,
+      mark,
+    );
     await waitForRow(candidate.page, "suspicious-card", title, tool.pid);
     assert.equal(await buttonCount(candidate.page, "Custom Apps"), 0);
     assert.equal(await testIdText(candidate.page, "custom-panel"), null);
 
     // A stored disconnect flag is the interviewer's business only.
-    await cloud.updateSession(sessionId, { candidateDisconnected: true, customSuspiciousApps: [mark, "zz-marker"] });
-    await waitFor(candidate.page, "the candidate's snapshot", `return document.querySelector('[data-testid="stored-custom-apps"]')?.textContent?.includes("zz-marker");`);
+    await cloud.updateSession(sessionId, {
+      candidateDisconnected: true,
+      customSuspiciousApps: [mark, "zz-marker"],
+    });
+    await waitFor(
+      candidate.page,
+      "the candidate's snapshot",
+      `return document.querySelector('[data-testid="stored-custom-apps"]')?.textContent?.includes("zz-marker");`,
+    );
     assert.equal(await testIdText(candidate.page, "disconnect-banner"), null);
 
     await page.locator(`button[aria-label="Remove ${mark}"]`).click({ force: true });
@@ -214,8 +290,14 @@ describe("live monitor", () => {
     await new Promise((r) => setTimeout(r, Math.max(0, last.getTime() + 11_000 - Date.now())));
     // Any change of the document brings the interviewer a snapshot.
     await cloud.updateSession(sessionId, { lastUpdate: new Date() });
-    await waitForTestId(interviewer.page, "disconnect-banner", "Candidate may be disconnected - no heartbeat in over 10 seconds.");
-    await cloud.eventually("the stored flag", async () => ((await cloud.readSession(sessionId))?.candidateDisconnected === true ? true : undefined));
+    await waitForTestId(
+      interviewer.page,
+      "disconnect-banner",
+      "Candidate may be disconnected - no heartbeat in over 10 seconds.",
+    );
+    await cloud.eventually("the stored flag", async () =>
+      (await cloud.readSession(sessionId))?.candidateDisconnected === true ? true : undefined,
+    );
 
     candidate = await openWindow("candidate"); // the stored account signs in again
     await waitForDashboard(candidate.page);
@@ -244,8 +326,18 @@ describe("live monitor", () => {
     const createdAt = new Date(Date.now() - 3590_000);
     await cloud.seedSession(id, activeSession(owner, cand, { createdAt }));
     await openMonitor(candidate, id);
-    await waitFor(candidate.page, "the five-minute banner", `return /^Session will automatically end in 00:00:(0\\d|10)\\. Save any important data now\\.$/.test(document.querySelector('[data-testid="lifetime-banner"]')?.textContent ?? "");`);
-    await waitFor(candidate.page, "the dashboard after the expiry", `return location.pathname === "/dashboard";`, null, 30000);
+    await waitFor(
+      candidate.page,
+      "the five-minute banner",
+      `return /^Session will automatically end in 00:00:(0\\d|10)\\. Save any important data now\\.$/.test(document.querySelector('[data-testid="lifetime-banner"]')?.textContent ?? "");`,
+    );
+    await waitFor(
+      candidate.page,
+      "the dashboard after the expiry",
+      `return location.pathname === "/dashboard";`,
+      null,
+      30000,
+    );
     const doc = await cloud.readSession(id);
     assert.equal(doc?.status, "expired");
     assert.equal(doc?.endedBy, cand.uid);
@@ -262,10 +354,17 @@ describe("live monitor", () => {
 
   test("a session over an hour old is expired by the first snapshot", async () => {
     const id = newSessionId();
-    await cloud.seedSession(id, activeSession(owner, cand, { createdAt: new Date(Date.now() - 3700_000) }));
+    await cloud.seedSession(
+      id,
+      activeSession(owner, cand, { createdAt: new Date(Date.now() - 3700_000) }),
+    );
     const dialogs = candidate.dialogs.length;
     await openMonitor(candidate, id);
-    await waitFor(candidate.page, "the dashboard after the expiry", `return location.pathname === "/dashboard";`);
+    await waitFor(
+      candidate.page,
+      "the dashboard after the expiry",
+      `return location.pathname === "/dashboard";`,
+    );
     assert.deepEqual(candidate.dialogs.slice(dialogs), [EXPIRED_DIALOG]);
     const doc = await cloud.readSession(id);
     assert.equal(doc?.status, "expired");

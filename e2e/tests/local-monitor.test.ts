@@ -10,7 +10,16 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import type { RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
-import { go, openParty, press, signIn, startTool, stopTool, waitFor, type Party } from "../lib/monitorParties.ts";
+import {
+  go,
+  openParty,
+  press,
+  signIn,
+  startTool,
+  stopTool,
+  waitFor,
+  type Party,
+} from "../lib/monitorParties.ts";
 
 const GEMINI_URL = process.env.QUOREL_GEMINI_URL ?? "http://127.0.0.1:8091";
 const SCAN_FAILED = "Server overloaded. Please wait a few seconds and try again.";
@@ -24,7 +33,10 @@ const tools: Record<string, ChildProcess> = {};
 /** Titles of the rows under a test id. */
 const rowTitles = (page: Party["page"], id: string) =>
   page.evaluate(
-    (t) => [...document.querySelectorAll(`[data-testid="${t}"] [data-testid="row-title"]`)].map((e) => e.textContent ?? ""),
+    (t) =>
+      [...document.querySelectorAll(`[data-testid="${t}"] [data-testid="row-title"]`)].map(
+        (e) => e.textContent ?? "",
+      ),
     id,
   );
 
@@ -41,7 +53,13 @@ async function waitForRow(row: string, title: string, pid: number | undefined) {
 
 const openScreen = async (to: string, title: string) => {
   await go(party.page, to);
-  await waitFor(party.page, title, `return document.body.innerText.includes(arg) && !!document.querySelector('[data-testid="figure-total"]');`, title, 90000);
+  await waitFor(
+    party.page,
+    title,
+    `return document.body.innerText.includes(arg) && !!document.querySelector('[data-testid="figure-total"]');`,
+    title,
+    90000,
+  );
 };
 
 before(async () => {
@@ -68,7 +86,9 @@ describe("local process monitor", () => {
     await waitForRow("flagged-row", "Interview Coder", tools.interviewcoder.pid);
     const page = party.page;
     const figures = await page.evaluate(() =>
-      ["figure-total", "figure-system", "figure-suspicious"].map((id) => Number(document.querySelector(`[data-testid="${id}"]`)?.textContent)),
+      ["figure-total", "figure-system", "figure-suspicious"].map((id) =>
+        Number(document.querySelector(`[data-testid="${id}"]`)?.textContent),
+      ),
     );
     assert.ok(figures[0] > 10, `total ${figures[0]}`);
     assert.ok(figures[2] >= 2, `suspicious ${figures[2]}`);
@@ -81,20 +101,38 @@ describe("local process monitor", () => {
       `return [...document.querySelectorAll('[data-testid="system-row"]')].some((r) => r.textContent.endsWith("PID: " + arg + "SAFE"));`,
       String(process.pid),
     );
-    const alert = await page.evaluate(() => document.querySelector('[data-testid="flagged-alert"]')?.textContent);
-    assert.match(alert ?? "", /^🚨 \d+ suspicious processes detected! Cluely or related applications found on your system\.$/);
+    const alert = await page.evaluate(
+      () => document.querySelector('[data-testid="flagged-alert"]')?.textContent,
+    );
+    assert.match(
+      alert ?? "",
+      /^🚨 \d+ suspicious processes detected! Cluely or related applications found on your system\.$/,
+    );
   });
 
   test('search "12" keeps PIDs and names containing 12, and the footer names it', async () => {
     const page = party.page;
     await page.getByPlaceholder("Search processes by name or PID...").fill("12", { force: true });
-    await waitFor(page, "the filtered footer", `return document.querySelector('[data-testid="monitor-footer"]')?.textContent.includes(' • Filtered by "12"');`);
+    await waitFor(
+      page,
+      "the filtered footer",
+      `return document.querySelector('[data-testid="monitor-footer"]')?.textContent.includes(' • Filtered by "12"');`,
+    );
     const shown = await page.evaluate(() =>
-      [...document.querySelectorAll('[data-testid="system-row"], [data-testid="flagged-row"], [data-testid="application-row"]')].map((r) => r.textContent ?? ""),
+      [
+        ...document.querySelectorAll(
+          '[data-testid="system-row"], [data-testid="flagged-row"], [data-testid="application-row"]',
+        ),
+      ].map((r) => r.textContent ?? ""),
     );
     for (const row of shown) assert.match(row, /12/, row);
-    const footer = await page.evaluate(() => document.querySelector('[data-testid="monitor-footer"]')?.textContent ?? "");
-    assert.match(footer, /^🔄 Live system data • \d+ of \d+ processes shown • Filtered by "12" • Auto-refreshing every 3 seconds$/);
+    const footer = await page.evaluate(
+      () => document.querySelector('[data-testid="monitor-footer"]')?.textContent ?? "",
+    );
+    assert.match(
+      footer,
+      /^🔄 Live system data • \d+ of \d+ processes shown • Filtered by "12" • Auto-refreshing every 3 seconds$/,
+    );
     await page.getByPlaceholder("Search processes by name or PID...").fill("", { force: true });
   });
 
@@ -105,12 +143,26 @@ describe("local process monitor", () => {
     await input.fill("  Discord ", { force: true });
     await press(page, "Add");
     await waitForRow("flagged-row", "Discord", tools.discord.pid);
-    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('[data-testid="custom-name"]')].map((b) => b.firstChild?.textContent)), ["discord"]);
+    assert.deepEqual(
+      await page.evaluate(() =>
+        [...document.querySelectorAll('[data-testid="custom-name"]')].map(
+          (b) => b.firstChild?.textContent,
+        ),
+      ),
+      ["discord"],
+    );
     assert.equal(await input.inputValue(), "");
     await input.fill("discord", { force: true });
     await press(page, "Add");
-    await waitFor(page, "the input kept", `return document.querySelector('input[placeholder="Enter app name to flag as suspicious"]').value === "discord";`);
-    assert.equal(await page.evaluate(() => document.querySelectorAll('[data-testid="custom-name"]').length), 1);
+    await waitFor(
+      page,
+      "the input kept",
+      `return document.querySelector('input[placeholder="Enter app name to flag as suspicious"]').value === "discord";`,
+    );
+    assert.equal(
+      await page.evaluate(() => document.querySelectorAll('[data-testid="custom-name"]').length),
+      1,
+    );
   });
 });
 
@@ -134,9 +186,15 @@ describe("AI system check", () => {
       null,
       120000,
     );
-    const notice = (await page.evaluate(() => document.querySelector('[data-testid="ai-recommendation"]')?.textContent)) ?? "";
+    const notice =
+      (await page.evaluate(
+        () => document.querySelector('[data-testid="ai-recommendation"]')?.textContent,
+      )) ?? "";
     assert.ok(notice.startsWith("🧠 Quorel AI Recommendation : Close "), notice);
-    assert.ok(notice.includes(", Restart the scan after closing them to confirm they are gone."), notice);
+    assert.ok(
+      notice.includes(", Restart the scan after closing them to confirm they are gone."),
+      notice,
+    );
 
     const switched = await fetch(`${GEMINI_URL}/_standin/failure`, {
       method: "PUT",
@@ -145,9 +203,22 @@ describe("AI system check", () => {
     });
     assert.equal(switched.status, 200);
     await press(page, "Run AI Scan");
-    await cloud.eventually("the fixed alert", async () => (party.dialogs.includes(SCAN_FAILED) ? true : undefined), 120000);
+    await cloud.eventually(
+      "the fixed alert",
+      async () => (party.dialogs.includes(SCAN_FAILED) ? true : undefined),
+      120000,
+    );
     assert.ok(party.console.some((l) => l.startsWith("🔥 AI scan error:")));
-    await waitFor(page, "the overlay gone", `return !document.querySelector('[data-testid="ai-scan-overlay"]');`);
-    assert.equal(await page.evaluate(() => document.querySelector('[data-testid="ai-recommendation"]')?.textContent), notice);
+    await waitFor(
+      page,
+      "the overlay gone",
+      `return !document.querySelector('[data-testid="ai-scan-overlay"]');`,
+    );
+    assert.equal(
+      await page.evaluate(
+        () => document.querySelector('[data-testid="ai-recommendation"]')?.textContent,
+      ),
+      notice,
+    );
   });
 });

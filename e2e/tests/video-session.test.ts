@@ -65,12 +65,22 @@ describe("video sessions", () => {
 
   async function createVideoSession(name: string): Promise<string> {
     await go(interviewer.page, "/create-video-session");
-    await waitFor(interviewer.page, "the video create form", `return document.body.innerText.includes("Video Session Configuration");`);
+    await waitFor(
+      interviewer.page,
+      "the video create form",
+      `return document.body.innerText.includes("Video Session Configuration");`,
+    );
     if (name) await fill(interviewer, "e.g., Frontend Developer Video Interview", name);
     await fill(interviewer, "candidate@example.com", cand.email);
     await fill(interviewer, "Enter a secure password", PASSWORD);
     await press(interviewer.page, "Create Video Session");
-    await waitFor(interviewer.page, "the video waiting room", `return /^\\/video-session-waiting\\/[A-Za-z0-9]{12}$/.test(location.pathname);`, null, 90000);
+    await waitFor(
+      interviewer.page,
+      "the video waiting room",
+      `return /^\\/video-session-waiting\\/[A-Za-z0-9]{12}$/.test(location.pathname);`,
+      null,
+      90000,
+    );
     return new URL(interviewer.page.url()).pathname.split("/").at(-1)!;
   }
 
@@ -85,28 +95,43 @@ describe("video sessions", () => {
       const doc = await cloud.readSession(id);
       assert.ok(doc, `session ${id} stored`);
       assert.equal(doc.sessionType, "video");
-      assert.ok(typeof doc.videoUrl === "string" && doc.videoUrl.startsWith(ROOM_PREFIX), String(doc.videoUrl));
+      assert.ok(
+        typeof doc.videoUrl === "string" && doc.videoUrl.startsWith(ROOM_PREFIX),
+        String(doc.videoUrl),
+      );
       assert.equal(doc.roomId, (doc.videoUrl as string).split("/").at(-1));
       assert.ok((doc.roomId as string).length > 0);
       assert.ok(expectName(String(doc.name)), String(doc.name));
       assert.equal(doc.status, "waiting");
       assert.ok(interviewer.console.includes(`📡 Creating Daily video room for session: ${typed}`));
       assert.ok(interviewer.console.includes(`🎯 Final extracted videoUrl: ${doc.videoUrl}`));
-      await waitFor(interviewer.page, "the video call entry", `return document.body.innerText.includes("Join Video Call");`);
+      await waitFor(
+        interviewer.page,
+        "the video call entry",
+        `return document.body.innerText.includes("Join Video Call");`,
+      );
     }
   });
 
   test("an answer outside the room prefix is refused and nothing is written", async () => {
     const before = (await cloud.listSessionIds()).length;
     await go(interviewer.page, "/create-video-session");
-    await waitFor(interviewer.page, "the video create form", `return document.body.innerText.includes("Video Session Configuration");`);
+    await waitFor(
+      interviewer.page,
+      "the video create form",
+      `return document.body.innerText.includes("Video Session Configuration");`,
+    );
     // The next room request answers with a room on another host.
     await interviewer.page.evaluate(() => {
       const real = window.fetch.bind(window);
       window.fetch = (input, init) => {
         if (String(input).endsWith("/createVideoRoom")) {
           window.fetch = real;
-          return Promise.resolve(new Response(JSON.stringify({ room: { url: "https://elsewhere.example/abc" } }), { status: 200 }));
+          return Promise.resolve(
+            new Response(JSON.stringify({ room: { url: "https://elsewhere.example/abc" } }), {
+              status: 200,
+            }),
+          );
         }
         return real(input, init);
       };
@@ -114,22 +139,44 @@ describe("video sessions", () => {
     await fill(interviewer, "candidate@example.com", cand.email);
     await fill(interviewer, "Enter a secure password", PASSWORD);
     await press(interviewer.page, "Create Video Session");
-    const line = "Toast: Video Room Error - Invalid or missing video URL: https://elsewhere.example/abc";
-    await cloud.eventually("the refusal notice", async () => (interviewer.console.includes(line) ? true : undefined), 60000);
-    assert.ok(interviewer.console.includes("❌ Could not create video room: Invalid or missing video URL: https://elsewhere.example/abc"));
+    const line =
+      "Toast: Video Room Error - Invalid or missing video URL: https://elsewhere.example/abc";
+    await cloud.eventually(
+      "the refusal notice",
+      async () => (interviewer.console.includes(line) ? true : undefined),
+      60000,
+    );
+    assert.ok(
+      interviewer.console.includes(
+        "❌ Could not create video room: Invalid or missing video URL: https://elsewhere.example/abc",
+      ),
+    );
     assert.equal(new URL(interviewer.page.url()).pathname, "/create-video-session");
     assert.equal((await cloud.listSessionIds()).length, before);
   });
 
   test("an interview session's ID is refused at the video join page", async () => {
     const interviewId = newSessionId("Iv");
-    await cloud.seedSession(interviewId, { ...activeSession(owner, cand), status: "waiting", candidateJoined: false, candidateUserId: null });
+    await cloud.seedSession(interviewId, {
+      ...activeSession(owner, cand),
+      status: "waiting",
+      candidateJoined: false,
+      candidateUserId: null,
+    });
     await go(candidate.page, "/video-join");
-    await waitFor(candidate.page, "the video join form", `return document.body.innerText.includes("How video sessions work:");`);
+    await waitFor(
+      candidate.page,
+      "the video join form",
+      `return document.body.innerText.includes("How video sessions work:");`,
+    );
     await fill(candidate, "Enter video session ID", interviewId);
     await fill(candidate, "Enter session password", "whatever-it-is");
     await press(candidate.page, "Join Video Session");
-    await waitFor(candidate.page, "the refusal", `return document.body.innerText.includes("This is not a video session. Please use the regular join session page.");`);
+    await waitFor(
+      candidate.page,
+      "the refusal",
+      `return document.body.innerText.includes("This is not a video session. Please use the regular join session page.");`,
+    );
     assert.equal((await cloud.readSession(interviewId))?.candidateJoined, false);
   });
 
@@ -140,21 +187,47 @@ describe("video sessions", () => {
     await press(candidate.page, "Join Video Session");
     await pathIs(candidate, "the candidate's video monitor", `/video-session-monitor/${namedId}`);
     // This host offers no video join command: the failure is a warning and the join completes.
-    assert.ok(candidate.console.some((l) => l.startsWith("join_video_session_and_start_monitoring failed:")));
+    assert.ok(
+      candidate.console.some((l) =>
+        l.startsWith("join_video_session_and_start_monitoring failed:"),
+      ),
+    );
     const doc = await cloud.readSession(namedId);
     assert.equal(doc?.candidateJoined, true);
     assert.equal(doc?.candidateUserId, cand.uid);
 
     await go(interviewer.page, `/video-session-waiting/${namedId}`);
-    await waitFor(interviewer.page, "the joined candidate", `return document.body.innerText.includes("Candidate Connected!");`, null, 60000);
+    await waitFor(
+      interviewer.page,
+      "the joined candidate",
+      `return document.body.innerText.includes("Candidate Connected!");`,
+      null,
+      60000,
+    );
     await press(interviewer.page, "Start Monitoring Now");
-    await pathIs(interviewer, "the interviewer's video monitor", `/video-session-monitor/${namedId}`);
+    await pathIs(
+      interviewer,
+      "the interviewer's video monitor",
+      `/video-session-monitor/${namedId}`,
+    );
 
     for (const party of [candidate, interviewer]) {
-      await waitFor(party.page, "the video monitor", `return document.body.innerText.includes("Video Interview Session") && !!document.querySelector('[data-testid="video-call"]');`, null, 60000);
+      await waitFor(
+        party.page,
+        "the video monitor",
+        `return document.body.innerText.includes("Video Interview Session") && !!document.querySelector('[data-testid="video-call"]');`,
+        null,
+        60000,
+      );
       assert.ok(party.console.some((l) => l.startsWith("VideoCall: Joining Daily room:")));
     }
-    await waitFor(interviewer.page, "the candidate's processes", `return Number(document.querySelector('[data-testid="figure-processes"]')?.textContent) > 0;`, null, 90000);
+    await waitFor(
+      interviewer.page,
+      "the candidate's processes",
+      `return Number(document.querySelector('[data-testid="figure-processes"]')?.textContent) > 0;`,
+      null,
+      90000,
+    );
     assert.equal((await cloud.readSession(namedId))?.status, "active");
   });
 
@@ -168,8 +241,16 @@ describe("video sessions", () => {
       String(tool.pid),
       90000,
     );
-    await waitFor(interviewer.page, "the activity alert", `return /^Suspicious activity detected: \\d+ flagged processes$/.test(document.querySelector('[data-testid="history-alert"]')?.textContent ?? "");`, null, 60000);
-    const history = ((await cloud.readSession(namedId))?.suspiciousProcessHistory ?? []) as { pid: string }[];
+    await waitFor(
+      interviewer.page,
+      "the activity alert",
+      `return /^Suspicious activity detected: \\d+ flagged processes$/.test(document.querySelector('[data-testid="history-alert"]')?.textContent ?? "");`,
+      null,
+      60000,
+    );
+    const history = ((await cloud.readSession(namedId))?.suspiciousProcessHistory ?? []) as {
+      pid: string;
+    }[];
     assert.ok(history.some((e) => e.pid === String(tool.pid)));
     await stopTool(tool);
   });
@@ -177,14 +258,21 @@ describe("video sessions", () => {
   test('"End Session" by the candidate expires the session in their name, with no notice', async () => {
     await press(candidate.page, "End Session");
     await pathIs(candidate, "the candidate's dashboard", "/dashboard");
-    const doc = await cloud.eventually("the expiry", async () => {
-      const d = await cloud.readSession(namedId);
-      return d?.status === "expired" ? d : undefined;
-    }, 30000);
+    const doc = await cloud.eventually(
+      "the expiry",
+      async () => {
+        const d = await cloud.readSession(namedId);
+        return d?.status === "expired" ? d : undefined;
+      },
+      30000,
+    );
     assert.equal(doc.endedBy, cand.uid);
     assert.equal(doc.manuallyExpired, true);
     assert.equal(doc.wasSuspicious, true);
-    assert.deepEqual(candidate.dialogs.filter((d) => d.startsWith("Session Expired")), []);
+    assert.deepEqual(
+      candidate.dialogs.filter((d) => d.startsWith("Session Expired")),
+      [],
+    );
     assert.ok(!candidate.console.some((l) => l.startsWith("Toast: Session Expired")));
   });
 });

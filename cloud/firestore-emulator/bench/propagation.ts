@@ -2,7 +2,14 @@
 // context to the snapshot in another (p50, p95), and writes per second, with 1 and 50 listening
 // sessions; plus the host's REST PATCH rate. Figures only, nothing is judged.
 import type { Page } from "playwright-core";
-import { call, launchBrowser, openPage, rest, startEmulator, startPageServer } from "../test/harness.js";
+import {
+  call,
+  launchBrowser,
+  openPage,
+  rest,
+  startEmulator,
+  startPageServer,
+} from "../test/harness.js";
 
 const SEQUENTIAL_WRITES = 200;
 const BURST_WRITES = 500;
@@ -19,9 +26,14 @@ const browser = await launchBrowser();
 try {
   for (const transport of [false, true]) {
     for (const sessions of [1, 50]) {
-      await fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, { method: "DELETE" });
+      await fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, {
+        method: "DELETE",
+      });
       const ids = Array.from({ length: sessions }, (_, i) => `bench${String(i).padStart(3, "0")}`);
-      for (const id of ids) await rest(emu.base, "PATCH", `sessionJoins/${id}`, { fields: { status: { stringValue: "active" } } });
+      for (const id of ids)
+        await rest(emu.base, "PATCH", `sessionJoins/${id}`, {
+          fields: { status: { stringValue: "active" } },
+        });
       const writer = await openPage(browser, pages.url, emu.port, transport);
       // Listening sessions spread over a few contexts, each with its own SDK and channels.
       const listeners: Page[] = [];
@@ -33,13 +45,21 @@ try {
         listeners.push(page);
       }
       await call(writer, "read", ids[0]); // the writer's streams are open before timing starts
-      const eachMs = (await writer.evaluate(`bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`)) as number;
+      const eachMs = (await writer.evaluate(
+        `bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`,
+      )) as number;
       let all: number[] = [];
       for (const page of listeners) {
-        await page.waitForFunction(`bench.latencies.length >= ${Math.floor(SEQUENTIAL_WRITES / listeners.length) - 1}`, undefined, { timeout: 60_000 });
+        await page.waitForFunction(
+          `bench.latencies.length >= ${Math.floor(SEQUENTIAL_WRITES / listeners.length) - 1}`,
+          undefined,
+          { timeout: 60_000 },
+        );
         all = all.concat((await page.evaluate("bench.latencies")) as number[]);
       }
-      const burstMs = (await writer.evaluate(`bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`)) as number;
+      const burstMs = (await writer.evaluate(
+        `bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`,
+      )) as number;
       all.sort((x, y) => x - y);
       const mode = transport ? "long-polling" : "streaming";
       console.log(
@@ -52,11 +72,30 @@ try {
   }
   const start = performance.now();
   for (let i = 0; i < REST_WRITES; i++) {
-    await rest(emu.base, "PATCH", `sessionJoins/rest${i % 50}?updateMask.fieldPaths=candidateProcesses`, {
-      fields: { candidateProcesses: { arrayValue: { values: [{ mapValue: { fields: { pid: { stringValue: String(i) }, name: { stringValue: "x" } } } }] } } },
-    });
+    await rest(
+      emu.base,
+      "PATCH",
+      `sessionJoins/rest${i % 50}?updateMask.fieldPaths=candidateProcesses`,
+      {
+        fields: {
+          candidateProcesses: {
+            arrayValue: {
+              values: [
+                {
+                  mapValue: {
+                    fields: { pid: { stringValue: String(i) }, name: { stringValue: "x" } },
+                  },
+                },
+              ],
+            },
+          },
+        },
+      },
+    );
   }
-  console.log(`firestore stand-in, REST PATCH one at a time: ${((REST_WRITES * 1000) / (performance.now() - start)).toFixed(0)} writes/s`);
+  console.log(
+    `firestore stand-in, REST PATCH one at a time: ${((REST_WRITES * 1000) / (performance.now() - start)).toFixed(0)} writes/s`,
+  );
 } finally {
   await browser.close();
   await pages.close();

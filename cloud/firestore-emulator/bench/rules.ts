@@ -21,8 +21,14 @@ const before: Fields = {
   sessionStarted: { booleanValue: true },
   expectedCandidateEmail: s("cand@example.com"),
 };
-const procs = Array.from({ length: 300 }, (_, i) => ({ mapValue: { fields: { pid: s(String(i)), name: s(`/usr/bin/p${i}`) } } }));
-const after: Fields = { ...before, candidateProcesses: { arrayValue: { values: procs } }, lastUpdate: { timestampValue: "2026-01-01T00:00:00Z" } };
+const procs = Array.from({ length: 300 }, (_, i) => ({
+  mapValue: { fields: { pid: s(String(i)), name: s(`/usr/bin/p${i}`) } },
+}));
+const after: Fields = {
+  ...before,
+  candidateProcesses: { arrayValue: { values: procs } },
+  lastUpdate: { timestampValue: "2026-01-01T00:00:00Z" },
+};
 
 function perCall(label: string, n: number, fn: () => void): void {
   for (let i = 0; i < Math.min(n, 200); i++) fn();

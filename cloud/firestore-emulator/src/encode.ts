@@ -11,7 +11,12 @@ export interface DocumentJson {
 }
 
 export function documentJson(doc: StoredDocument): DocumentJson {
-  return { name: doc.name, fields: doc.fields, createTime: formatMicros(doc.createTime), updateTime: formatMicros(doc.updateTime) };
+  return {
+    name: doc.name,
+    fields: doc.fields,
+    createTime: formatMicros(doc.createTime),
+    updateTime: formatMicros(doc.updateTime),
+  };
 }
 
 /** Resume and stream tokens: opaque to clients; ours carry the time they were made at. */

@@ -61,7 +61,13 @@ export class ListenSession {
       this.vet(parsed);
     } catch (e) {
       const err = e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", String(e));
-      this.send({ targetChange: { targetChangeType: "REMOVE", targetIds: [id], cause: { code: err.code, message: err.message } } });
+      this.send({
+        targetChange: {
+          targetChangeType: "REMOVE",
+          targetIds: [id],
+          cause: { code: err.code, message: err.message },
+        },
+      });
       return;
     }
     const target: Target = { id, ...parsed, result: new Map() };
@@ -88,7 +94,10 @@ export class ListenSession {
   private vet(target: Pick<Target, "documents" | "query">): void {
     if (!this.gate) return;
     if (target.query) {
-      this.gate.list(target.query.parent + "/" + target.query.collectionId, runQuery(this.store, target.query));
+      this.gate.list(
+        target.query.parent + "/" + target.query.collectionId,
+        runQuery(this.store, target.query),
+      );
       return;
     }
     for (const name of target.documents ?? []) this.gate.get(name, this.store.get(name));
@@ -114,7 +123,9 @@ export class ListenSession {
     let sent = false;
     for (const target of this.targets.values()) {
       const q = target.query;
-      const touched = changes.filter((c) => (q ? inScope(q, c.name) : target.documents!.has(c.name)));
+      const touched = changes.filter((c) =>
+        q ? inScope(q, c.name) : target.documents!.has(c.name),
+      );
       if (touched.length === 0) continue;
       let next: Map<string, StoredDocument>;
       if (q && (q.limit !== undefined || q.offset > 0)) {

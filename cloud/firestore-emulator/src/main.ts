@@ -41,9 +41,15 @@ emulator.server.on("error", (e) => {
   process.exit(1);
 });
 emulator.server.listen(Number(values.port), values.host, () => {
-  const rules = values.rules ? `, rules from ${values.rules}` : ", no access rules (everything allowed)";
-  const where = values.data ? `, ${saved.documents.length} documents from ${values.data}` : ", in memory";
-  console.log(`Firestore stand-in listening on http://${values.host}:${values.port}${where}${rules}`);
+  const rules = values.rules
+    ? `, rules from ${values.rules}`
+    : ", no access rules (everything allowed)";
+  const where = values.data
+    ? `, ${saved.documents.length} documents from ${values.data}`
+    : ", in memory";
+  console.log(
+    `Firestore stand-in listening on http://${values.host}:${values.port}${where}${rules}`,
+  );
 });
 
 function stop(): void {

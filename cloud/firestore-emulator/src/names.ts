@@ -25,7 +25,12 @@ export function splitRoot(path: string): { root: string; rest: string[] } | null
 export function parseDocumentName(name: unknown): DocumentName {
   if (typeof name !== "string") throw new RpcError("INVALID_ARGUMENT", "Missing document name");
   const split = splitRoot(name);
-  if (!split || split.rest.length < 2 || split.rest.length % 2 !== 0 || split.rest.some((s) => s.length === 0)) {
+  if (
+    !split ||
+    split.rest.length < 2 ||
+    split.rest.length % 2 !== 0 ||
+    split.rest.some((s) => s.length === 0)
+  ) {
     throw new RpcError("INVALID_ARGUMENT", `Invalid document name: ${name}`);
   }
   if (split.rest.some((s) => s === "." || s === ".." || /^__.*__$/.test(s))) {

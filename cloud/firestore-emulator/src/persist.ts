@@ -20,7 +20,8 @@ export function readSaved(file: string): { lastTick: number; documents: StoredDo
     throw e;
   }
   const state = JSON.parse(text) as SavedState;
-  if (state.version !== 1 || !Array.isArray(state.documents)) throw new Error(`${file}: not a saved Firestore state`);
+  if (state.version !== 1 || !Array.isArray(state.documents))
+    throw new Error(`${file}: not a saved Firestore state`);
   return { lastTick: Number(state.lastTick) || 0, documents: state.documents };
 }
 
@@ -35,7 +36,11 @@ export class Saver {
   }
 
   private snapshot(): string {
-    const state: SavedState = { version: 1, lastTick: this.store.clock.lastTick, documents: this.store.all() };
+    const state: SavedState = {
+      version: 1,
+      lastTick: this.store.clock.lastTick,
+      documents: this.store.all(),
+    };
     return JSON.stringify(state);
   }
 

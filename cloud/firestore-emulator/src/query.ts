@@ -61,13 +61,15 @@ function fieldFilter(raw: Record<string, unknown>): Filter {
   const path = fieldPathOf(raw.field);
   const op = raw.op;
   const operand = normalizeValue(raw.value, "filter");
-  const cmp = (test: (c: number) => boolean): Filter => (doc) => {
-    const v = valueAt(doc, path);
-    if (v === undefined || isNaNValue(v) || isNaNValue(operand)) return false;
-    // Range filters only match values of the operand's type class.
-    if (typeClass(v) !== typeClass(operand)) return false;
-    return test(compareValues(v, operand));
-  };
+  const cmp =
+    (test: (c: number) => boolean): Filter =>
+    (doc) => {
+      const v = valueAt(doc, path);
+      if (v === undefined || isNaNValue(v) || isNaNValue(operand)) return false;
+      // Range filters only match values of the operand's type class.
+      if (typeClass(v) !== typeClass(operand)) return false;
+      return test(compareValues(v, operand));
+    };
   switch (op) {
     case "EQUAL":
       return (doc) => {
@@ -100,12 +102,16 @@ function fieldFilter(raw: Record<string, unknown>): Filter {
     case "ARRAY_CONTAINS_ANY":
       return (doc) => {
         const v = valueAt(doc, path);
-        return v !== undefined && arrayOf(v).some((x) => arrayOf(operand).some((y) => valuesEqual(x, y)));
+        return (
+          v !== undefined && arrayOf(v).some((x) => arrayOf(operand).some((y) => valuesEqual(x, y)))
+        );
       };
     case "NOT_IN":
       return (doc) => {
         const v = valueAt(doc, path);
-        return v !== undefined && !("nullValue" in v) && !arrayOf(operand).some((x) => valuesEqual(v, x));
+        return (
+          v !== undefined && !("nullValue" in v) && !arrayOf(operand).some((x) => valuesEqual(v, x))
+        );
       };
     default:
       return bad(`Unsupported filter operator ${String(op)}`);
@@ -158,16 +164,21 @@ function parseFilter(raw: unknown): Filter {
 function parseCursor(raw: unknown): Cursor | undefined {
   if (raw === undefined) return undefined;
   const c = raw as { values?: unknown[]; before?: boolean };
-  return { values: (c.values ?? []).map((v) => normalizeValue(v, "cursor")), before: c.before === true };
+  return {
+    values: (c.values ?? []).map((v) => normalizeValue(v, "cursor")),
+    before: c.before === true,
+  };
 }
 
 /** Reads a `structuredQuery` asked of `parent` (a documents root or a document below it). */
 export function parseQuery(parent: unknown, raw: unknown): Query {
   try {
-    if (typeof parent !== "string" || !splitRoot(parent)) bad(`Invalid query parent: ${String(parent)}`);
+    if (typeof parent !== "string" || !splitRoot(parent))
+      bad(`Invalid query parent: ${String(parent)}`);
     const q = (raw ?? {}) as Record<string, unknown>;
     const from = q.from as Array<{ collectionId?: string; allDescendants?: boolean }> | undefined;
-    if (!Array.isArray(from) || from.length !== 1 || typeof from[0].collectionId !== "string") bad("A query needs one collection");
+    if (!Array.isArray(from) || from.length !== 1 || typeof from[0].collectionId !== "string")
+      bad("A query needs one collection");
     const filter: Filter = q.where === undefined ? () => true : parseFilter(q.where);
     const orderBy: Order[] = ((q.orderBy as unknown[]) ?? []).map((o) => {
       const order = o as { field?: unknown; direction?: string };
@@ -178,7 +189,10 @@ export function parseQuery(parent: unknown, raw: unknown): Query {
       orderBy.push({ path: null, descending: last?.descending ?? false });
     }
     const rawLimit = q.limit as unknown;
-    const limit = rawLimit === undefined || rawLimit === null ? undefined : Number(typeof rawLimit === "object" ? (rawLimit as { value?: unknown }).value : rawLimit);
+    const limit =
+      rawLimit === undefined || rawLimit === null
+        ? undefined
+        : Number(typeof rawLimit === "object" ? (rawLimit as { value?: unknown }).value : rawLimit);
     if (limit !== undefined && (!Number.isInteger(limit) || limit < 0)) bad("Invalid limit");
     return {
       parent: parent as string,
@@ -201,13 +215,17 @@ export function parseQuery(parent: unknown, raw: unknown): Query {
 export function inScope(q: Query, name: string): boolean {
   if (!name.startsWith(q.parent + "/")) return false;
   const rest = name.slice(q.parent.length + 1).split("/");
-  if (q.allDescendants) return rest.length >= 2 && rest.length % 2 === 0 && rest[rest.length - 2] === q.collectionId;
+  if (q.allDescendants)
+    return rest.length >= 2 && rest.length % 2 === 0 && rest[rest.length - 2] === q.collectionId;
   return rest.length === 2 && rest[0] === q.collectionId;
 }
 
 function compareDocs(q: Query, a: StoredDocument, b: StoredDocument): number {
   for (const o of q.orderBy) {
-    const c = o.path === null ? compareReferences(a.name, b.name) : compareValues(valueAt(a, o.path)!, valueAt(b, o.path)!);
+    const c =
+      o.path === null
+        ? compareReferences(a.name, b.name)
+        : compareValues(valueAt(a, o.path)!, valueAt(b, o.path)!);
     if (c !== 0) return o.descending ? -c : c;
   }
   return 0;

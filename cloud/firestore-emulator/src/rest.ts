@@ -7,7 +7,13 @@ import { parseDocumentName, splitRoot } from "./names.js";
 import { parseQuery, runQuery } from "./query.js";
 import type { Store } from "./store.js";
 import { formatMicros } from "./time.js";
-import { InvalidArgument, type Value, getField, normalizeFields, parseFieldPath } from "./values.js";
+import {
+  InvalidArgument,
+  type Value,
+  getField,
+  normalizeFields,
+  parseFieldPath,
+} from "./values.js";
 import { type Write, parseWrite } from "./writes.js";
 import type { Gate } from "./rules/gate.js";
 
@@ -50,7 +56,10 @@ export class RestApi {
     const reset = RESET.exec(url.pathname);
     if (reset && method === "DELETE") {
       if (gate) {
-        const err = new RpcError("PERMISSION_DENIED", "Only the administrator may reset the database.");
+        const err = new RpcError(
+          "PERMISSION_DENIED",
+          "Only the administrator may reset the database.",
+        );
         return { status: err.httpStatus, body: err.toRestBody() };
       }
       this.store.clear(decodeURIComponent(reset[1]));
@@ -61,7 +70,9 @@ export class RestApi {
       return this.route(method, url, body, gate);
     } catch (e) {
       const err =
-        e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", e instanceof InvalidArgument ? e.message : String(e));
+        e instanceof RpcError
+          ? e
+          : new RpcError("INVALID_ARGUMENT", e instanceof InvalidArgument ? e.message : String(e));
       return { status: err.httpStatus, body: err.toRestBody() };
     }
   }
@@ -69,10 +80,12 @@ export class RestApi {
   private route(method: string, url: URL, body: string, gate?: Gate): RestReply {
     const path = url.pathname.slice(4).split("/").map(decodeURIComponent).join("/");
     const colon = /:(\w+)$/.exec(path);
-    if (colon && method === "POST") return this.rpc(path.slice(0, -colon[0].length), colon[1], parseJson(body), gate);
+    if (colon && method === "POST")
+      return this.rpc(path.slice(0, -colon[0].length), colon[1], parseJson(body), gate);
     const split = splitRoot(path);
     if (!split) throw new RpcError("NOT_FOUND", `Unknown path: ${url.pathname}`);
-    if (split.rest.length % 2 === 1 && method === "GET") return this.list(path, url.searchParams, gate);
+    if (split.rest.length % 2 === 1 && method === "GET")
+      return this.list(path, url.searchParams, gate);
     const name = parseDocumentName(path).root + "/" + split.rest.join("/");
     switch (method) {
       case "GET": {
@@ -97,7 +110,10 @@ export class RestApi {
         return ok(documentJson(this.store.get(name)!));
       }
       case "DELETE":
-        this.store.commit([{ name, transforms: [], precondition: precondition(url.searchParams) }], gate && ((n, b, a) => gate.write(n, b, a)));
+        this.store.commit(
+          [{ name, transforms: [], precondition: precondition(url.searchParams) }],
+          gate && ((n, b, a) => gate.write(n, b, a)),
+        );
         return ok({});
       default:
         throw new RpcError("UNIMPLEMENTED", `Method ${method} is not supported here`);
@@ -106,14 +122,21 @@ export class RestApi {
 
   private list(collection: string, q: URLSearchParams, gate?: Gate): RestReply {
     const prefix = collection + "/";
-    const docs = [...this.store.scan(prefix)].filter((d) => !d.name.slice(prefix.length).includes("/"));
+    const docs = [...this.store.scan(prefix)].filter(
+      (d) => !d.name.slice(prefix.length).includes("/"),
+    );
     docs.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
     gate?.list(collection, docs);
     const size = Number(q.get("pageSize") ?? 0);
     return ok({ documents: (size > 0 ? docs.slice(0, size) : docs).map(documentJson) });
   }
 
-  private rpc(resource: string, verb: string, payload: Record<string, unknown>, gate?: Gate): RestReply {
+  private rpc(
+    resource: string,
+    verb: string,
+    payload: Record<string, unknown>,
+    gate?: Gate,
+  ): RestReply {
     const split = splitRoot(resource);
     if (!split) throw new RpcError("NOT_FOUND", `Unknown resource: ${resource}`);
     switch (verb) {
@@ -121,7 +144,10 @@ export class RestApi {
         const writes = Array.isArray(payload.writes) ? payload.writes.map(parseWrite) : [];
         const r = this.store.commit(writes, gate && ((n, b, a) => gate.write(n, b, a)));
         return ok({
-          writeResults: r.writeResults.map((w) => ({ updateTime: formatMicros(w.updateTime), transformResults: w.transformResults })),
+          writeResults: r.writeResults.map((w) => ({
+            updateTime: formatMicros(w.updateTime),
+            transformResults: w.transformResults,
+          })),
           commitTime: formatMicros(r.commitTime),
         });
       }
@@ -151,29 +177,55 @@ export class RestApi {
         return ok(docs.map((d) => ({ document: documentJson(d), readTime })));
       }
       case "runAggregationQuery": {
-        const agg = (payload.structuredAggregationQuery ?? {}) as { structuredQuery?: unknown; aggregations?: unknown[] };
+        const agg = (payload.structuredAggregationQuery ?? {}) as {
+          structuredQuery?: unknown;
+          aggregations?: unknown[];
+        };
         const aggregated = parseQuery(resource, agg.structuredQuery);
         const docs = runQuery(this.store, aggregated);
         gate?.list(aggregated.parent + "/" + aggregated.collectionId, docs);
         const readTime = formatMicros(this.store.clock.tick());
         const fields: Record<string, unknown> = {};
         for (const raw of agg.aggregations ?? []) {
-          const a = raw as { alias?: string; count?: unknown; sum?: { field?: { fieldPath?: string } }; avg?: { field?: { fieldPath?: string } } };
+          const a = raw as {
+            alias?: string;
+            count?: unknown;
+            sum?: { field?: { fieldPath?: string } };
+            avg?: { field?: { fieldPath?: string } };
+          };
           const alias = a.alias ?? `field_${Object.keys(fields).length + 1}`;
           if (a.count !== undefined) {
             fields[alias] = { integerValue: String(docs.length) };
             continue;
           }
           const spec = a.sum ?? a.avg;
-          if (!spec?.field?.fieldPath) throw new RpcError("INVALID_ARGUMENT", "Unsupported aggregation");
+          if (!spec?.field?.fieldPath)
+            throw new RpcError("INVALID_ARGUMENT", "Unsupported aggregation");
           const path = parseFieldPath(spec.field.fieldPath);
           const nums = docs
             .map((d) => getField(d.fields, path))
-            .filter((v): v is Value => v !== undefined && ("integerValue" in v || "doubleValue" in v));
-          const total = nums.reduce((t, v) => t + Number("integerValue" in v ? v.integerValue : (v as { doubleValue: number }).doubleValue), 0);
+            .filter(
+              (v): v is Value => v !== undefined && ("integerValue" in v || "doubleValue" in v),
+            );
+          const total = nums.reduce(
+            (t, v) =>
+              t +
+              Number(
+                "integerValue" in v ? v.integerValue : (v as { doubleValue: number }).doubleValue,
+              ),
+            0,
+          );
           const allInts = nums.every((v) => "integerValue" in v);
-          if (a.sum) fields[alias] = allInts && Number.isSafeInteger(total) ? { integerValue: String(total) } : { doubleValue: total };
-          else fields[alias] = nums.length === 0 ? { nullValue: "NULL_VALUE" } : { doubleValue: total / nums.length };
+          if (a.sum)
+            fields[alias] =
+              allInts && Number.isSafeInteger(total)
+                ? { integerValue: String(total) }
+                : { doubleValue: total };
+          else
+            fields[alias] =
+              nums.length === 0
+                ? { nullValue: "NULL_VALUE" }
+                : { doubleValue: total / nums.length };
         }
         return ok([{ result: { aggregateFields: fields }, readTime }]);
       }

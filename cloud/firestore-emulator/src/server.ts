@@ -78,7 +78,12 @@ export function createEmulator(store: Store, policy?: Policy): Emulator {
     }
     try {
       if (channels.handle(req, res, url, body)) return;
-      const reply = rest.handle(req.method ?? "GET", url, body, Gate.for(policy, req.headers.authorization));
+      const reply = rest.handle(
+        req.method ?? "GET",
+        url,
+        body,
+        Gate.for(policy, req.headers.authorization),
+      );
       if (reply) {
         res.writeHead(reply.status, { "Content-Type": "application/json; charset=utf-8" });
         res.end(JSON.stringify(reply.body));
@@ -89,11 +94,16 @@ export function createEmulator(store: Store, policy?: Policy): Emulator {
         return;
       }
       res.writeHead(404, { "Content-Type": "application/json" });
-      res.end(JSON.stringify({ error: { code: 404, message: `Not found: ${url.pathname}`, status: "NOT_FOUND" } }));
+      res.end(
+        JSON.stringify({
+          error: { code: 404, message: `Not found: ${url.pathname}`, status: "NOT_FOUND" },
+        }),
+      );
     } catch (e) {
       console.error("firestore-emulator: request failed:", e);
       if (!res.headersSent) res.writeHead(500, { "Content-Type": "application/json" });
-      if (!res.writableEnded) res.end(JSON.stringify({ error: { code: 500, message: String(e), status: "INTERNAL" } }));
+      if (!res.writableEnded)
+        res.end(JSON.stringify({ error: { code: 500, message: String(e), status: "INTERNAL" } }));
     }
   });
   // Hanging GETs stay open for a long time; Node's default request time-outs would cut them.

@@ -72,7 +72,8 @@ export class Store {
     const serverTime = formatMicros(commitTime);
     // Apply to a scratch view first so a failed precondition leaves the store untouched.
     const pending = new Map<string, StoredDocument | null>();
-    const current = (name: string) => (pending.has(name) ? pending.get(name)! : (this.docs.get(name) ?? null));
+    const current = (name: string) =>
+      pending.has(name) ? pending.get(name)! : (this.docs.get(name) ?? null);
     const writeResults: WriteResult[] = [];
     for (const w of writes) {
       const before = current(w.name);
@@ -83,8 +84,14 @@ export class Store {
       if (p?.exists === false && before) {
         throw new RpcError("ALREADY_EXISTS", `Document already exists: ${w.name}`);
       }
-      if (p?.updateTime !== undefined && (!before || before.updateTime !== microsOf(p.updateTime))) {
-        throw new RpcError("FAILED_PRECONDITION", `The document ${w.name} was changed since ${p.updateTime}`);
+      if (
+        p?.updateTime !== undefined &&
+        (!before || before.updateTime !== microsOf(p.updateTime))
+      ) {
+        throw new RpcError(
+          "FAILED_PRECONDITION",
+          `The document ${w.name} was changed since ${p.updateTime}`,
+        );
       }
       const { after, transformResults } = applyWrite(w, before?.fields ?? null, serverTime);
       check?.(w.name, before?.fields ?? null, after);
@@ -96,7 +103,12 @@ export class Store {
         pending.set(w.name, before);
         writeResults.push({ updateTime: before.updateTime, transformResults });
       } else {
-        pending.set(w.name, { name: w.name, fields: after, createTime: before?.createTime ?? commitTime, updateTime: commitTime });
+        pending.set(w.name, {
+          name: w.name,
+          fields: after,
+          createTime: before?.createTime ?? commitTime,
+          updateTime: commitTime,
+        });
         writeResults.push({ updateTime: commitTime, transformResults });
       }
     }

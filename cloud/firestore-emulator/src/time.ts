@@ -5,7 +5,8 @@ export interface Instant {
   nanos: number;
 }
 
-const RFC3339 = /^(\d{4})-(\d\d)-(\d\d)[Tt](\d\d):(\d\d):(\d\d)(?:\.(\d{1,9}))?([Zz]|[+-]\d\d:\d\d)$/;
+const RFC3339 =
+  /^(\d{4})-(\d\d)-(\d\d)[Tt](\d\d):(\d\d):(\d\d)(?:\.(\d{1,9}))?([Zz]|[+-]\d\d:\d\d)$/;
 
 export function parseTimestamp(text: string): Instant | null {
   const m = RFC3339.exec(text);
@@ -28,7 +29,9 @@ export function formatTimestamp(t: Instant): string {
   let frac = "";
   if (t.nanos !== 0) {
     const nine = String(t.nanos).padStart(9, "0");
-    frac = "." + (nine.endsWith("000000") ? nine.slice(0, 3) : nine.endsWith("000") ? nine.slice(0, 6) : nine);
+    frac =
+      "." +
+      (nine.endsWith("000000") ? nine.slice(0, 3) : nine.endsWith("000") ? nine.slice(0, 6) : nine);
   }
   return `${base}${frac}Z`;
 }

@@ -39,7 +39,8 @@ function fail(message: string): never {
 
 /** Checks a value from a client and returns it in the one shape the store keeps. */
 export function normalizeValue(raw: unknown, where: string): Value {
-  if (typeof raw !== "object" || raw === null || Array.isArray(raw)) fail(`Invalid value at ${where}`);
+  if (typeof raw !== "object" || raw === null || Array.isArray(raw))
+    fail(`Invalid value at ${where}`);
   const keys = Object.keys(raw).filter((k) => (KINDS as readonly string[]).includes(k));
   if (keys.length !== 1) fail(`Value at ${where} must hold exactly one kind`);
   const kind = keys[0];
@@ -53,9 +54,11 @@ export function normalizeValue(raw: unknown, where: string): Value {
       return { booleanValue: v };
     case "integerValue": {
       const text = typeof v === "number" && Number.isInteger(v) ? String(v) : v;
-      if (typeof text !== "string" || !/^-?\d+$/.test(text)) fail(`Invalid integerValue at ${where}`);
+      if (typeof text !== "string" || !/^-?\d+$/.test(text))
+        fail(`Invalid integerValue at ${where}`);
       const big = BigInt(text);
-      if (big > 9223372036854775807n || big < -9223372036854775808n) fail(`integerValue out of range at ${where}`);
+      if (big > 9223372036854775807n || big < -9223372036854775808n)
+        fail(`integerValue out of range at ${where}`);
       return { integerValue: big.toString() };
     }
     case "doubleValue":
@@ -81,7 +84,8 @@ export function normalizeValue(raw: unknown, where: string): Value {
       const g = v as { latitude?: unknown; longitude?: unknown } | null;
       const lat = g?.latitude ?? 0;
       const lng = g?.longitude ?? 0;
-      if (typeof lat !== "number" || typeof lng !== "number") fail(`Invalid geoPointValue at ${where}`);
+      if (typeof lat !== "number" || typeof lng !== "number")
+        fail(`Invalid geoPointValue at ${where}`);
       return { geoPointValue: { latitude: lat, longitude: lng } };
     }
     case "arrayValue": {
@@ -97,9 +101,11 @@ export function normalizeValue(raw: unknown, where: string): Value {
 }
 
 export function normalizeFields(raw: unknown, where = "document"): Fields {
-  if (typeof raw !== "object" || raw === null || Array.isArray(raw)) fail(`Invalid fields at ${where}`);
+  if (typeof raw !== "object" || raw === null || Array.isArray(raw))
+    fail(`Invalid fields at ${where}`);
   const out: Fields = {};
-  for (const [k, v] of Object.entries(raw)) out[k] = normalizeValue(v, where === "document" ? k : `${where}.${k}`);
+  for (const [k, v] of Object.entries(raw))
+    out[k] = normalizeValue(v, where === "document" ? k : `${where}.${k}`);
   return out;
 }
 
@@ -167,23 +173,34 @@ export function compareValues(a: Value, b: Value): number {
     case 0:
       return 0;
     case 1:
-      return Number((a as { booleanValue: boolean }).booleanValue) - Number((b as { booleanValue: boolean }).booleanValue);
+      return (
+        Number((a as { booleanValue: boolean }).booleanValue) -
+        Number((b as { booleanValue: boolean }).booleanValue)
+      );
     case 2:
       return compareNumbers(numberOf(a), numberOf(b));
     case 3: {
       const ta = parseTimestamp((a as { timestampValue: string }).timestampValue)!;
       const tb = parseTimestamp((b as { timestampValue: string }).timestampValue)!;
-      return ta.seconds !== tb.seconds ? Math.sign(ta.seconds - tb.seconds) : Math.sign(ta.nanos - tb.nanos);
+      return ta.seconds !== tb.seconds
+        ? Math.sign(ta.seconds - tb.seconds)
+        : Math.sign(ta.nanos - tb.nanos);
     }
     case 4:
-      return compareUtf8((a as { stringValue: string }).stringValue, (b as { stringValue: string }).stringValue);
+      return compareUtf8(
+        (a as { stringValue: string }).stringValue,
+        (b as { stringValue: string }).stringValue,
+      );
     case 5: {
       const x = Buffer.from((a as { bytesValue: string }).bytesValue, "base64");
       const y = Buffer.from((b as { bytesValue: string }).bytesValue, "base64");
       return Buffer.compare(x, y);
     }
     case 6:
-      return compareReferences((a as { referenceValue: string }).referenceValue, (b as { referenceValue: string }).referenceValue);
+      return compareReferences(
+        (a as { referenceValue: string }).referenceValue,
+        (b as { referenceValue: string }).referenceValue,
+      );
     case 7: {
       const x = (a as { geoPointValue: { latitude: number; longitude: number } }).geoPointValue;
       const y = (b as { geoPointValue: { latitude: number; longitude: number } }).geoPointValue;
@@ -220,7 +237,9 @@ export function valuesEqual(a: Value, b: Value): boolean {
 
 export function isNaNValue(v: Value): boolean {
   if (!("doubleValue" in v)) return false;
-  return v.doubleValue === "NaN" || (typeof v.doubleValue === "number" && Number.isNaN(v.doubleValue));
+  return (
+    v.doubleValue === "NaN" || (typeof v.doubleValue === "number" && Number.isNaN(v.doubleValue))
+  );
 }
 
 export function sameFields(a: Fields, b: Fields): boolean {
@@ -230,7 +249,11 @@ export function sameFields(a: Fields, b: Fields): boolean {
 function sortDeep(x: unknown): unknown {
   if (Array.isArray(x)) return x.map(sortDeep);
   if (typeof x === "object" && x !== null) {
-    return Object.fromEntries(Object.keys(x).sort().map((k) => [k, sortDeep((x as Record<string, unknown>)[k])]));
+    return Object.fromEntries(
+      Object.keys(x)
+        .sort()
+        .map((k) => [k, sortDeep((x as Record<string, unknown>)[k])]),
+    );
   }
   return x;
 }

@@ -14,7 +14,11 @@ export interface StreamContext {
   database: string;
 }
 
-export type HandlerFactory = (stream: string, context: StreamContext, send: (m: object) => void) => StreamHandler | null;
+export type HandlerFactory = (
+  stream: string,
+  context: StreamContext,
+  send: (m: object) => void,
+) => StreamHandler | null;
 
 interface BackChannel {
   res: ServerResponse;
@@ -27,7 +31,10 @@ const IDLE_SESSION_MS = 5 * 60_000;
 
 /** JSON whose length in UTF-16 units equals its length in bytes: the SDK counts code units. */
 function asciiJson(value: unknown): string {
-  return JSON.stringify(value).replace(/[\u007f-\uffff]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+  return JSON.stringify(value).replace(
+    /[\u007f-\uffff]/g,
+    (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"),
+  );
 }
 
 function chunk(text: string): string {
@@ -79,7 +86,11 @@ class ChannelSession {
     res.on("close", () => {
       if (this.back === back) this.detach(false);
     });
-    res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8", "Cache-Control": "no-cache", "X-Content-Type-Options": "nosniff" });
+    res.writeHead(200, {
+      "Content-Type": "text/plain; charset=utf-8",
+      "Cache-Control": "no-cache",
+      "X-Content-Type-Options": "nosniff",
+    });
     if (this.outgoing.some((a) => a.id > this.lastWritten)) this.flush();
     else if (!longPoll) this.pushArray(["noop"]); // an immediate byte tells the SDK no proxy buffers the stream
     if (this.back === back) this.arm(back);
@@ -154,8 +165,14 @@ export class WebChannelServer {
       const openBefore = session.backOpen;
       session.acknowledge(Number(q.get("AID")));
       this.deliver(session, new URLSearchParams(body));
-      const reply = [openBefore || session.backOpen ? 1 : 0, session.lastWritten, session.unackedBytes];
-      res.writeHead(200, { "Content-Type": "text/plain; charset=utf-8" }).end(chunk(JSON.stringify(reply)));
+      const reply = [
+        openBefore || session.backOpen ? 1 : 0,
+        session.lastWritten,
+        session.unackedBytes,
+      ];
+      res
+        .writeHead(200, { "Content-Type": "text/plain; charset=utf-8" })
+        .end(chunk(JSON.stringify(reply)));
       return true;
     }
     res.writeHead(405).end();

@@ -29,7 +29,10 @@ export class WriteSession {
     }
     const raw = Array.isArray(m.writes) ? m.writes : [];
     try {
-      const result = this.store.commit(raw.map(parseWrite), this.gate && ((n, b, a) => this.gate!.write(n, b, a)));
+      const result = this.store.commit(
+        raw.map(parseWrite),
+        this.gate && ((n, b, a) => this.gate!.write(n, b, a)),
+      );
       this.send({
         streamToken: tokenFor(result.commitTime),
         writeResults: result.writeResults.map((r) => ({
@@ -39,7 +42,8 @@ export class WriteSession {
         commitTime: formatMicros(result.commitTime),
       });
     } catch (e) {
-      const err = e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", (e as Error).message);
+      const err =
+        e instanceof RpcError ? e : new RpcError("INVALID_ARGUMENT", (e as Error).message);
       this.send(err.toJSON());
     }
   }

@@ -16,7 +16,8 @@ import {
   valuesEqual,
 } from "./values.js";
 
-export type TransformKind = "serverTime" | "increment" | "maximum" | "minimum" | "append" | "remove";
+export type TransformKind =
+  "serverTime" | "increment" | "maximum" | "minimum" | "append" | "remove";
 
 export interface Transform {
   path: string[];
@@ -40,7 +41,8 @@ export interface Write {
 }
 
 function asObject(raw: unknown, what: string): Record<string, unknown> {
-  if (typeof raw !== "object" || raw === null || Array.isArray(raw)) throw new RpcError("INVALID_ARGUMENT", `Invalid ${what}`);
+  if (typeof raw !== "object" || raw === null || Array.isArray(raw))
+    throw new RpcError("INVALID_ARGUMENT", `Invalid ${what}`);
   return raw as Record<string, unknown>;
 }
 
@@ -54,10 +56,12 @@ function parsePaths(raw: unknown): string[][] {
 
 function parseTransform(raw: unknown): Transform {
   const t = asObject(raw, "field transform");
-  if (typeof t.fieldPath !== "string") throw new RpcError("INVALID_ARGUMENT", "Field transform without fieldPath");
+  if (typeof t.fieldPath !== "string")
+    throw new RpcError("INVALID_ARGUMENT", "Field transform without fieldPath");
   const path = parseFieldPath(t.fieldPath);
   if ("setToServerValue" in t) {
-    if (t.setToServerValue !== "REQUEST_TIME") throw new RpcError("INVALID_ARGUMENT", "Unknown server value");
+    if (t.setToServerValue !== "REQUEST_TIME")
+      throw new RpcError("INVALID_ARGUMENT", "Unknown server value");
     return { path, kind: "serverTime" };
   }
   const operandKinds: Array<[string, TransformKind]> = [
@@ -89,7 +93,9 @@ export function parseWrite(raw: unknown): Write {
   try {
     const w = asObject(raw, "write");
     const precondition = parsePrecondition(w.currentDocument);
-    const transforms = Array.isArray(w.updateTransforms) ? w.updateTransforms.map(parseTransform) : [];
+    const transforms = Array.isArray(w.updateTransforms)
+      ? w.updateTransforms.map(parseTransform)
+      : [];
     if (typeof w.delete === "string") {
       parseDocumentName(w.delete);
       return { name: w.delete, transforms: [], precondition };
@@ -99,12 +105,21 @@ export function parseWrite(raw: unknown): Write {
       parseDocumentName(t.document);
       const list = Array.isArray(t.fieldTransforms) ? t.fieldTransforms.map(parseTransform) : [];
       // A transform-only write changes nothing but the transformed fields and needs the document.
-      return { name: t.document as string, fields: {}, mask: [], transforms: list, precondition: precondition ?? { exists: true } };
+      return {
+        name: t.document as string,
+        fields: {},
+        mask: [],
+        transforms: list,
+        precondition: precondition ?? { exists: true },
+      };
     }
     const doc = asObject(w.update, "update");
     parseDocumentName(doc.name);
     const fields = normalizeFields(doc.fields ?? {});
-    const mask = w.updateMask === undefined ? undefined : parsePaths(asObject(w.updateMask, "update mask").fieldPaths ?? []);
+    const mask =
+      w.updateMask === undefined
+        ? undefined
+        : parsePaths(asObject(w.updateMask, "update mask").fieldPaths ?? []);
     return { name: doc.name as string, fields, mask, transforms, precondition };
   } catch (e) {
     if (e instanceof InvalidArgument) throw new RpcError("INVALID_ARGUMENT", e.message);
@@ -112,7 +127,9 @@ export function parseWrite(raw: unknown): Write {
   }
 }
 
-function isNumber(v: Value | undefined): v is { integerValue: string } | { doubleValue: number | string } {
+function isNumber(
+  v: Value | undefined,
+): v is { integerValue: string } | { doubleValue: number | string } {
   return v !== undefined && ("integerValue" in v || "doubleValue" in v);
 }
 

@@ -25,14 +25,21 @@ export interface Running {
 }
 
 /** Starts the stand-in on a free port (or the given one), optionally backed by a data file. */
-export async function startEmulator(options: { port?: number; dataFile?: string; rulesFile?: string } = {}): Promise<Running> {
+export async function startEmulator(
+  options: { port?: number; dataFile?: string; rulesFile?: string } = {},
+): Promise<Running> {
   const saved = options.dataFile ? readSaved(options.dataFile) : { lastTick: 0, documents: [] };
   const store = new Store(new Clock(saved.lastTick));
   store.load(saved.documents);
   const saver = options.dataFile ? new Saver(store, options.dataFile) : null;
   if (saver) store.subscribe(() => saver.request());
-  const emulator = createEmulator(store, options.rulesFile ? Policy.load(options.rulesFile) : undefined);
-  await new Promise<void>((resolve) => emulator.server.listen(options.port ?? 0, "127.0.0.1", resolve));
+  const emulator = createEmulator(
+    store,
+    options.rulesFile ? Policy.load(options.rulesFile) : undefined,
+  );
+  await new Promise<void>((resolve) =>
+    emulator.server.listen(options.port ?? 0, "127.0.0.1", resolve),
+  );
   const port = (emulator.server.address() as AddressInfo).port;
   return {
     port,
@@ -96,18 +103,28 @@ export const TRANSPORTS = [
 ] as const;
 
 /** A fresh browser context (its own storage and connections) with the SDK pointed at the stand-in. */
-export async function openPage(browser: Browser, pageUrl: string, emulatorPort: number, longPolling: boolean, account?: object): Promise<Page> {
+export async function openPage(
+  browser: Browser,
+  pageUrl: string,
+  emulatorPort: number,
+  longPolling: boolean,
+  account?: object,
+): Promise<Page> {
   const context = await browser.newContext();
   const page = await context.newPage();
   page.on("pageerror", (e) => console.error("page error:", e.message));
   await page.goto(pageUrl);
-  await page.evaluate(`api.open(${emulatorPort}, ${longPolling}, ${account ? JSON.stringify(account) : "undefined"})`);
+  await page.evaluate(
+    `api.open(${emulatorPort}, ${longPolling}, ${account ? JSON.stringify(account) : "undefined"})`,
+  );
   return page;
 }
 
 /** Runs `api.<call>` in the page; arguments travel as JSON. */
 export function call<T>(page: Page, fn: string, ...args: unknown[]): Promise<T> {
-  return page.evaluate(`api.${fn}(${args.map((a) => (a === undefined ? "undefined" : JSON.stringify(a))).join(",")})`) as Promise<T>;
+  return page.evaluate(
+    `api.${fn}(${args.map((a) => (a === undefined ? "undefined" : JSON.stringify(a))).join(",")})`,
+  ) as Promise<T>;
 }
 
 export interface Snap {
@@ -119,14 +136,22 @@ export interface Snap {
 
 /** Waits until a listener has delivered at least `count` snapshots, and returns them all. */
 export async function snapshots(page: Page, key: string, count: number): Promise<Snap[]> {
-  await page.waitForFunction(`(api.snaps[${JSON.stringify(key)}] || []).length >= ${count}`, undefined, { timeout: 20_000 });
+  await page.waitForFunction(
+    `(api.snaps[${JSON.stringify(key)}] || []).length >= ${count}`,
+    undefined,
+    { timeout: 20_000 },
+  );
   return (await page.evaluate(`api.snaps[${JSON.stringify(key)}]`)) as Snap[];
 }
 
 /** Waits until the listener's latest snapshot has the given JSON text (data only). */
 export async function latestData(page: Page, key: string, expected: unknown): Promise<Snap[]> {
   const want = JSON.stringify(JSON.stringify(expected));
-  await page.waitForFunction(`(() => { const l = api.snaps[${JSON.stringify(key)}] || []; return l.length > 0 && JSON.stringify(l[l.length-1].data) === ${want}; })()`, undefined, { timeout: 20_000 });
+  await page.waitForFunction(
+    `(() => { const l = api.snaps[${JSON.stringify(key)}] || []; return l.length > 0 && JSON.stringify(l[l.length-1].data) === ${want}; })()`,
+    undefined,
+    { timeout: 20_000 },
+  );
   return (await page.evaluate(`api.snaps[${JSON.stringify(key)}]`)) as Snap[];
 }
 

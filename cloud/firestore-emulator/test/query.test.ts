@@ -6,7 +6,9 @@ import { parseWrite } from "../src/writes.js";
 import { ROOT } from "./harness.js";
 
 const str = (s: string) => ({ stringValue: s });
-const eq = (field: string, value: unknown) => ({ fieldFilter: { field: { fieldPath: field }, op: "EQUAL", value } });
+const eq = (field: string, value: unknown) => ({
+  fieldFilter: { field: { fieldPath: field }, op: "EQUAL", value },
+});
 
 function seeded(): Store {
   const store = new Store();
@@ -17,9 +19,17 @@ function seeded(): Store {
     ["é", { userId: str("u1"), status: str("active") }],
     ["z", { userId: str("u2"), status: str("expired") }],
   ];
-  store.commit(docs.map(([id, fields]) => parseWrite({ update: { name: `${ROOT}/sessionJoins/${id}`, fields } })));
+  store.commit(
+    docs.map(([id, fields]) =>
+      parseWrite({ update: { name: `${ROOT}/sessionJoins/${id}`, fields } }),
+    ),
+  );
   // Same collection name one level down: not part of a plain collection query.
-  store.commit([parseWrite({ update: { name: `${ROOT}/other/x/sessionJoins/q`, fields: { userId: str("u1") } } })]);
+  store.commit([
+    parseWrite({
+      update: { name: `${ROOT}/other/x/sessionJoins/q`, fields: { userId: str("u1") } },
+    }),
+  ]);
   return store;
 }
 
@@ -31,7 +41,14 @@ describe("queries", () => {
       ["one equality", { where: eq("userId", str("u1")) }, ["C", "a", "b", "é"]],
       [
         "two equalities",
-        { where: { compositeFilter: { op: "AND", filters: [eq("userId", str("u1")), eq("status", str("expired"))] } } },
+        {
+          where: {
+            compositeFilter: {
+              op: "AND",
+              filters: [eq("userId", str("u1")), eq("status", str("expired"))],
+            },
+          },
+        },
         ["C", "b"],
       ],
       ["limit keeps the first IDs", { where: eq("userId", str("u1")), limit: 2 }, ["C", "a"]],
@@ -40,19 +57,33 @@ describe("queries", () => {
       ["no match", { where: eq("userId", str("nobody")) }, []],
       [
         "descending by name",
-        { where: eq("status", str("expired")), orderBy: [{ field: { fieldPath: "__name__" }, direction: "DESCENDING" }] },
+        {
+          where: eq("status", str("expired")),
+          orderBy: [{ field: { fieldPath: "__name__" }, direction: "DESCENDING" }],
+        },
         ["z", "b", "C"],
       ],
     ];
     for (const [what, extra, want] of table) {
-      const q = parseQuery(ROOT, { from: [{ collectionId: "sessionJoins" }], orderBy: [{ field: { fieldPath: "__name__" }, direction: "ASCENDING" }], ...extra });
+      const q = parseQuery(ROOT, {
+        from: [{ collectionId: "sessionJoins" }],
+        orderBy: [{ field: { fieldPath: "__name__" }, direction: "ASCENDING" }],
+        ...extra,
+      });
       const ids = runQuery(store, q).map((d) => d.name.split("/").pop());
       assert.deepEqual(ids, want, what);
     }
   });
 
   it("refuses queries it cannot answer", () => {
-    for (const bad of [{}, { from: [{ collectionId: "s" }], where: { fieldFilter: { field: { fieldPath: "a" }, op: "LIKE", value: str("x") } } }, { from: [{ collectionId: "s" }], limit: -1 }]) {
+    for (const bad of [
+      {},
+      {
+        from: [{ collectionId: "s" }],
+        where: { fieldFilter: { field: { fieldPath: "a" }, op: "LIKE", value: str("x") } },
+      },
+      { from: [{ collectionId: "s" }], limit: -1 },
+    ]) {
       assert.throws(() => parseQuery(ROOT, bad), JSON.stringify(bad));
     }
   });

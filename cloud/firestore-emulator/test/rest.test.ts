@@ -4,7 +4,9 @@ import { parseTimestamp } from "../src/time.js";
 import { ROOT, type Running, rest, startEmulator } from "./harness.js";
 
 const str = (s: string) => ({ stringValue: s });
-const proc = (pid: string, name: string) => ({ mapValue: { fields: { pid: str(pid), name: str(name) } } });
+const proc = (pid: string, name: string) => ({
+  mapValue: { fields: { pid: str(pid), name: str(name) } },
+});
 
 describe("REST documents", () => {
   let emu: Running;
@@ -16,10 +18,13 @@ describe("REST documents", () => {
   });
 
   it("PATCH with a mask writes only the masked fields, creating a missing document", async () => {
-    const mask = "updateMask.fieldPaths=candidateProcesses&updateMask.fieldPaths=lastUpdate&updateMask.fieldPaths=candidateLastSeen";
+    const mask =
+      "updateMask.fieldPaths=candidateProcesses&updateMask.fieldPaths=lastUpdate&updateMask.fieldPaths=candidateLastSeen";
     const body = {
       fields: {
-        candidateProcesses: { arrayValue: { values: [proc("1", 'c:\\tools\\"quoted"\\ünï.exe'), proc("22", "")] } },
+        candidateProcesses: {
+          arrayValue: { values: [proc("1", 'c:\\tools\\"quoted"\\ünï.exe'), proc("22", "")] },
+        },
         lastUpdate: { timestampValue: "2026-12-15T10:46:03.372+00:00" },
         candidateLastSeen: { timestampValue: "2026-12-15T10:46:03.372+00:00" },
         notMasked: str("dropped"),
@@ -28,12 +33,27 @@ describe("REST documents", () => {
     const created = await rest(emu.base, "PATCH", `sessionJoins/NEW123?${mask}`, body);
     assert.equal(created.status, 200);
     assert.equal(created.json.name, `${ROOT}/sessionJoins/NEW123`);
-    assert.deepEqual(Object.keys(created.json.fields).sort(), ["candidateLastSeen", "candidateProcesses", "lastUpdate"]);
-    assert.deepEqual(created.json.fields.lastUpdate, { timestampValue: "2026-12-15T10:46:03.372Z" });
+    assert.deepEqual(Object.keys(created.json.fields).sort(), [
+      "candidateLastSeen",
+      "candidateProcesses",
+      "lastUpdate",
+    ]);
+    assert.deepEqual(created.json.fields.lastUpdate, {
+      timestampValue: "2026-12-15T10:46:03.372Z",
+    });
     assert.deepEqual(created.json.fields.candidateProcesses, body.fields.candidateProcesses);
 
-    await rest(emu.base, "PATCH", "sessionJoins/S1", { fields: { status: str("active"), userId: str("u"), candidateProcesses: { arrayValue: { values: [proc("9", "x")] } } } });
-    const patched = await rest(emu.base, "PATCH", `sessionJoins/S1?${mask}`, { ...body, fields: { ...body.fields, candidateProcesses: { arrayValue: { values: [] } } } });
+    await rest(emu.base, "PATCH", "sessionJoins/S1", {
+      fields: {
+        status: str("active"),
+        userId: str("u"),
+        candidateProcesses: { arrayValue: { values: [proc("9", "x")] } },
+      },
+    });
+    const patched = await rest(emu.base, "PATCH", `sessionJoins/S1?${mask}`, {
+      ...body,
+      fields: { ...body.fields, candidateProcesses: { arrayValue: { values: [] } } },
+    });
     assert.equal(patched.status, 200);
     const got = await rest(emu.base, "GET", "sessionJoins/S1");
     assert.equal(got.status, 200);
@@ -55,9 +75,21 @@ describe("REST documents", () => {
   it("answers failures in Google's JSON error shape", async () => {
     const cases: Array<[string, string, unknown, number, string]> = [
       ["GET", "sessionJoins/none", undefined, 404, "NOT_FOUND"],
-      ["PATCH", "sessionJoins/x", { fields: { a: { integerValue: "one" } } }, 400, "INVALID_ARGUMENT"],
+      [
+        "PATCH",
+        "sessionJoins/x",
+        { fields: { a: { integerValue: "one" } } },
+        400,
+        "INVALID_ARGUMENT",
+      ],
       ["PATCH", "sessionJoins/x?currentDocument.exists=true", { fields: {} }, 404, "NOT_FOUND"],
-      ["PATCH", "sessionJoins/x?updateMask.fieldPaths=a..b", { fields: {} }, 400, "INVALID_ARGUMENT"],
+      [
+        "PATCH",
+        "sessionJoins/x?updateMask.fieldPaths=a..b",
+        { fields: {} },
+        400,
+        "INVALID_ARGUMENT",
+      ],
     ];
     for (const [method, path, body, status, name] of cases) {
       const r = await rest(emu.base, method, path, body);
@@ -66,7 +98,10 @@ describe("REST documents", () => {
       assert.equal(r.json.error.code, status);
       assert.equal(typeof r.json.error.message, "string");
     }
-    const broken = await fetch(`${emu.base}/v1/${ROOT}/sessionJoins/x`, { method: "PATCH", body: "{not json" });
+    const broken = await fetch(`${emu.base}/v1/${ROOT}/sessionJoins/x`, {
+      method: "PATCH",
+      body: "{not json",
+    });
     assert.equal(broken.status, 400);
     assert.equal((await broken.json()).error.status, "INVALID_ARGUMENT");
   });
@@ -97,9 +132,17 @@ describe("REST documents", () => {
     assert.equal((await commit.json()).writeResults.length, 2);
     const run = await fetch(`${emu.base}/v1/${ROOT}:runQuery`, {
       method: "POST",
-      body: JSON.stringify({ structuredQuery: { from: [{ collectionId: "sessionJoins" }], where: { fieldFilter: { field: { fieldPath: "userId" }, op: "EQUAL", value: str("u") } } } }),
+      body: JSON.stringify({
+        structuredQuery: {
+          from: [{ collectionId: "sessionJoins" }],
+          where: { fieldFilter: { field: { fieldPath: "userId" }, op: "EQUAL", value: str("u") } },
+        },
+      }),
     });
     const rows = (await run.json()) as Array<{ document?: { name: string } }>;
-    assert.deepEqual(rows.map((r) => r.document?.name), [`${ROOT}/sessionJoins/q1`]);
+    assert.deepEqual(
+      rows.map((r) => r.document?.name),
+      [`${ROOT}/sessionJoins/q1`],
+    );
   });
 });

@@ -9,7 +9,15 @@ import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import type { Browser } from "playwright-core";
-import { TRANSPORTS, call, latestData, launchBrowser, openPage, rest, startPageServer } from "./harness.js";
+import {
+  TRANSPORTS,
+  call,
+  latestData,
+  launchBrowser,
+  openPage,
+  rest,
+  startPageServer,
+} from "./harness.js";
 
 const pkg = dirname(dirname(fileURLToPath(import.meta.url)));
 
@@ -24,10 +32,14 @@ function freePort(): Promise<number> {
 
 /** Starts `main` with a data file and resolves once it says it listens. */
 function launch(port: number, dataFile: string): Promise<ChildProcess> {
-  const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts", "--port", String(port), "--data", dataFile], {
-    cwd: pkg,
-    stdio: ["ignore", "pipe", "inherit"],
-  });
+  const child = spawn(
+    process.execPath,
+    ["--import", "tsx", "src/main.ts", "--port", String(port), "--data", dataFile],
+    {
+      cwd: pkg,
+      stdio: ["ignore", "pipe", "inherit"],
+    },
+  );
   return new Promise((resolve, reject) => {
     let out = "";
     child.stdout!.on("data", (d: Buffer) => {
@@ -83,11 +95,15 @@ describe("restart", () => {
         const got = await rest(base, "GET", "sessionJoins/keep1");
         assert.deepEqual(got.json.fields, { status: str("waiting"), n: { integerValue: "1" } });
         // The listener comes back on its own and hears writes made after the restart...
-        await rest(base, "PATCH", "sessionJoins/keep1?updateMask.fieldPaths=status", { fields: { status: str("active") } });
+        await rest(base, "PATCH", "sessionJoins/keep1?updateMask.fieldPaths=status", {
+          fields: { status: str("active") },
+        });
         await latestData(page, "k", { status: "active", n: 1 });
         // ...and the page's own writes go through again.
         assert.equal(await call(page, "update", "keep1", { n: 2 }), "ok");
-        assert.deepEqual((await rest(base, "GET", "sessionJoins/keep1")).json.fields.n, { integerValue: "2" });
+        assert.deepEqual((await rest(base, "GET", "sessionJoins/keep1")).json.fields.n, {
+          integerValue: "2",
+        });
       } finally {
         await page.context().close();
         await stop(child, "SIGTERM");

@@ -6,7 +6,15 @@ import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
-import { type Running, call, launchBrowser, openPage, rest, startEmulator, startPageServer } from "./harness.js";
+import {
+  type Running,
+  call,
+  launchBrowser,
+  openPage,
+  rest,
+  startEmulator,
+  startPageServer,
+} from "./harness.js";
 
 const rulesFile = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "firestore.rules");
 const ADMIN = { Authorization: "Bearer owner" };
@@ -65,7 +73,10 @@ const processes = [{ pid: "42", name: "/usr/bin/cat" }];
 const entry = { pid: "7", name: "c:\\tools\\helper.exe", detectedAt: now, sessionId: "S" };
 
 // Page writes: [what, fixture, update (or "create"/"delete"), accounts allowed]; the rest are refused.
-type PageOp = { kind: "update"; data: Record<string, unknown> } | { kind: "create"; data: (uid: string) => Record<string, unknown> } | { kind: "delete" };
+type PageOp =
+  | { kind: "update"; data: Record<string, unknown> }
+  | { kind: "create"; data: (uid: string) => Record<string, unknown> }
+  | { kind: "delete" };
 const createFields = (uid: string) => ({
   name: "Mine",
   password: "$2b$10$abcdefghijklmnopqrstuuvwxyzabcdefghijklmnopqrstuvwxyz01",
@@ -83,34 +94,221 @@ const createFields = (uid: string) => ({
   candidateUserId: null,
 });
 const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
-  ["create a session of one's own", null, { kind: "create", data: (uid) => createFields(uid) }, ["owner", "candidate", "expected", "other"]],
-  ["create a session in someone else's name", null, { kind: "create", data: () => createFields("u-owner") }, ["owner"]],
-  ["create a session already joined", null, { kind: "create", data: (uid) => ({ ...createFields(uid), candidateJoined: true, candidateUserId: uid }) }, []],
-  ["join (screen)", "waiting", { kind: "update", data: { candidateJoined: true, candidateUserId: "$self", candidateJoinedAt: now, lastUpdate: now, status: "waiting", sessionStarted: false, name: "Interview" } }, ["expected"]],
-  ["claim from the monitor", "waiting", { kind: "update", data: { candidateUserId: "$self", candidateJoined: true, lastUpdate: now } }, ["expected"]],
-  ["claim for another account", "waiting", { kind: "update", data: { candidateUserId: "u-other", candidateJoined: true, lastUpdate: now } }, []],
-  ["rewrite candidateProcesses", "locked", { kind: "update", data: { candidateProcesses: processes, lastUpdate: now } }, ["candidate"]],
-  ["rewrite candidateProcesses while marked disconnected", "disconnected", { kind: "update", data: { candidateProcesses: processes, lastUpdate: now } }, ["candidate"]],
-  ["heartbeat after a disconnect verdict", "disconnected", { kind: "update", data: { lastCandidateHeartbeat: "$serverTime", candidateDisconnected: false } }, ["candidate"]],
-  ["heartbeat", "locked", { kind: "update", data: { lastCandidateHeartbeat: "$serverTime", candidateDisconnected: false } }, ["candidate"]],
-  ["take over a locked session", "locked", { kind: "update", data: { candidateUserId: "$self", candidateJoined: true, lastUpdate: now } }, ["candidate"]],
-  ["start monitoring", "waiting", { kind: "update", data: { status: "active", sessionStarted: true, monitoringStartedAt: now, isActive: true, lastUpdate: now } }, ["owner"]],
-  ["mark the candidate disconnected", "locked", { kind: "update", data: { candidateDisconnected: true, lastUpdate: now } }, ["owner"]],
-  ["append to the history", "locked", { kind: "update", data: { suspiciousProcessHistory: [entry], hasSuspiciousActivity: true, lastSuspiciousActivity: now, lastUpdate: now } }, ["owner"]],
-  ["edit the custom applications", "locked", { kind: "update", data: { customSuspiciousApps: ["helper"], lastUpdate: now } }, ["owner"]],
-  ["expire", "locked", { kind: "update", data: { status: "expired", expiredAt: now, endedBy: "$self", finalProcessCount: 3, wasSuspicious: false, lastUpdate: now, manuallyExpired: true } }, ["owner", "candidate"]],
-  ["expire in another's name", "locked", { kind: "update", data: { status: "expired", expiredAt: now, endedBy: "u-other", finalProcessCount: 3, wasSuspicious: false, lastUpdate: now, manuallyExpired: true } }, []],
-  ["hand the session to oneself", "locked", { kind: "update", data: { userId: "$self", lastUpdate: now } }, ["owner"]],
+  [
+    "create a session of one's own",
+    null,
+    { kind: "create", data: (uid) => createFields(uid) },
+    ["owner", "candidate", "expected", "other"],
+  ],
+  [
+    "create a session in someone else's name",
+    null,
+    { kind: "create", data: () => createFields("u-owner") },
+    ["owner"],
+  ],
+  [
+    "create a session already joined",
+    null,
+    {
+      kind: "create",
+      data: (uid) => ({ ...createFields(uid), candidateJoined: true, candidateUserId: uid }),
+    },
+    [],
+  ],
+  [
+    "join (screen)",
+    "waiting",
+    {
+      kind: "update",
+      data: {
+        candidateJoined: true,
+        candidateUserId: "$self",
+        candidateJoinedAt: now,
+        lastUpdate: now,
+        status: "waiting",
+        sessionStarted: false,
+        name: "Interview",
+      },
+    },
+    ["expected"],
+  ],
+  [
+    "claim from the monitor",
+    "waiting",
+    { kind: "update", data: { candidateUserId: "$self", candidateJoined: true, lastUpdate: now } },
+    ["expected"],
+  ],
+  [
+    "claim for another account",
+    "waiting",
+    {
+      kind: "update",
+      data: { candidateUserId: "u-other", candidateJoined: true, lastUpdate: now },
+    },
+    [],
+  ],
+  [
+    "rewrite candidateProcesses",
+    "locked",
+    { kind: "update", data: { candidateProcesses: processes, lastUpdate: now } },
+    ["candidate"],
+  ],
+  [
+    "rewrite candidateProcesses while marked disconnected",
+    "disconnected",
+    { kind: "update", data: { candidateProcesses: processes, lastUpdate: now } },
+    ["candidate"],
+  ],
+  [
+    "heartbeat after a disconnect verdict",
+    "disconnected",
+    {
+      kind: "update",
+      data: { lastCandidateHeartbeat: "$serverTime", candidateDisconnected: false },
+    },
+    ["candidate"],
+  ],
+  [
+    "heartbeat",
+    "locked",
+    {
+      kind: "update",
+      data: { lastCandidateHeartbeat: "$serverTime", candidateDisconnected: false },
+    },
+    ["candidate"],
+  ],
+  [
+    "take over a locked session",
+    "locked",
+    { kind: "update", data: { candidateUserId: "$self", candidateJoined: true, lastUpdate: now } },
+    ["candidate"],
+  ],
+  [
+    "start monitoring",
+    "waiting",
+    {
+      kind: "update",
+      data: {
+        status: "active",
+        sessionStarted: true,
+        monitoringStartedAt: now,
+        isActive: true,
+        lastUpdate: now,
+      },
+    },
+    ["owner"],
+  ],
+  [
+    "mark the candidate disconnected",
+    "locked",
+    { kind: "update", data: { candidateDisconnected: true, lastUpdate: now } },
+    ["owner"],
+  ],
+  [
+    "append to the history",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        suspiciousProcessHistory: [entry],
+        hasSuspiciousActivity: true,
+        lastSuspiciousActivity: now,
+        lastUpdate: now,
+      },
+    },
+    ["owner"],
+  ],
+  [
+    "edit the custom applications",
+    "locked",
+    { kind: "update", data: { customSuspiciousApps: ["helper"], lastUpdate: now } },
+    ["owner"],
+  ],
+  [
+    "expire",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "$self",
+        finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+      },
+    },
+    ["owner", "candidate"],
+  ],
+  [
+    "expire in another's name",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "u-other",
+        finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+      },
+    },
+    [],
+  ],
+  [
+    "hand the session to oneself",
+    "locked",
+    { kind: "update", data: { userId: "$self", lastUpdate: now } },
+    ["owner"],
+  ],
   ["delete", "locked", { kind: "delete" }, ["owner"]],
 ];
 
 // Host writes: the masked PATCH the desktop host sends, with or without the user's token.
-const hostProcesses = { arrayValue: { values: [{ mapValue: { fields: { pid: { stringValue: "42" }, name: { stringValue: "/usr/bin/cat" } } } }] } };
+const hostProcesses = {
+  arrayValue: {
+    values: [
+      {
+        mapValue: { fields: { pid: { stringValue: "42" }, name: { stringValue: "/usr/bin/cat" } } },
+      },
+    ],
+  },
+};
 const stamp = { timestampValue: "2026-10-09T12:00:00Z" };
 const HOST_CASES: Array<[string, Fixture | null, Record<string, unknown>, Who[]]> = [
-  ["host join", "waiting", { candidateJoined: { booleanValue: true }, candidateUserId: "$self", candidateJoinedAt: stamp, candidateProcesses: hostProcesses, lastUpdate: stamp }, ["expected"]],
-  ["host join of a missing session", null, { candidateJoined: { booleanValue: true }, candidateUserId: "$self", candidateJoinedAt: stamp, candidateProcesses: hostProcesses, lastUpdate: stamp }, []],
-  ["host process report", "locked", { candidateProcesses: hostProcesses, lastUpdate: stamp, candidateLastSeen: stamp }, ["candidate"]],
+  [
+    "host join",
+    "waiting",
+    {
+      candidateJoined: { booleanValue: true },
+      candidateUserId: "$self",
+      candidateJoinedAt: stamp,
+      candidateProcesses: hostProcesses,
+      lastUpdate: stamp,
+    },
+    ["expected"],
+  ],
+  [
+    "host join of a missing session",
+    null,
+    {
+      candidateJoined: { booleanValue: true },
+      candidateUserId: "$self",
+      candidateJoinedAt: stamp,
+      candidateProcesses: hostProcesses,
+      lastUpdate: stamp,
+    },
+    [],
+  ],
+  [
+    "host process report",
+    "locked",
+    { candidateProcesses: hostProcesses, lastUpdate: stamp, candidateLastSeen: stamp },
+    ["candidate"],
+  ],
 ];
 
 // Reads: [what, accounts allowed].
@@ -132,7 +330,13 @@ describe("access rules at the stand-in", () => {
   async function seed(fixture: Fixture | null, tag: string): Promise<string> {
     const id = freshId(tag);
     if (fixture) {
-      const r = await rest(emu.base, "PATCH", `sessionJoins/${id}`, { fields: FIXTURES[fixture] }, ADMIN);
+      const r = await rest(
+        emu.base,
+        "PATCH",
+        `sessionJoins/${id}`,
+        { fields: FIXTURES[fixture] },
+        ADMIN,
+      );
       assert.equal(r.status, 200, JSON.stringify(r.json));
     }
     return id;
@@ -147,7 +351,8 @@ describe("access rules at the stand-in", () => {
     emu = await startEmulator({ rulesFile });
     pages = await startPageServer();
     browser = await launchBrowser();
-    for (const who of EVERYONE) page[who] = await openPage(browser, pages.url, emu.port, false, ACCOUNTS[who] ?? undefined);
+    for (const who of EVERYONE)
+      page[who] = await openPage(browser, pages.url, emu.port, false, ACCOUNTS[who] ?? undefined);
   });
   after(async () => {
     await browser?.close();
@@ -184,9 +389,18 @@ describe("access rules at the stand-in", () => {
         const id = await seed(fixture, what);
         const beforeWrite = await stored(id);
         const body = withSelf(fields, ACCOUNTS[who]?.sub ?? "nobody");
-        for (const [k, v] of Object.entries(body)) if (typeof v === "string") (body as Record<string, unknown>)[k] = { stringValue: v };
-        const mask = Object.keys(body).map((f) => `updateMask.fieldPaths=${f}`).join("&");
-        const r = await rest(emu.base, "PATCH", `sessionJoins/${id}?${mask}`, { fields: body }, bearer(who));
+        for (const [k, v] of Object.entries(body))
+          if (typeof v === "string") (body as Record<string, unknown>)[k] = { stringValue: v };
+        const mask = Object.keys(body)
+          .map((f) => `updateMask.fieldPaths=${f}`)
+          .join("&");
+        const r = await rest(
+          emu.base,
+          "PATCH",
+          `sessionJoins/${id}?${mask}`,
+          { fields: body },
+          bearer(who),
+        );
         const label = `${what} by ${who}`;
         if (allowed.includes(who)) {
           assert.equal(r.status, 200, `${label}: ${JSON.stringify(r.json)}`);
@@ -209,17 +423,29 @@ describe("access rules at the stand-in", () => {
       await call(page[who], "listen", key, id);
       const settled = `(api.snaps[${JSON.stringify(key)}] || []).some((s) => !s.fromCache) || api.errors[${JSON.stringify(key)}] !== undefined`;
       await page[who].waitForFunction(settled, undefined, { timeout: 20_000 }).catch(async (e) => {
-        const seen = await page[who].evaluate(`[api.snaps[${JSON.stringify(key)}], api.errors[${JSON.stringify(key)}]]`);
+        const seen = await page[who].evaluate(
+          `[api.snaps[${JSON.stringify(key)}], api.errors[${JSON.stringify(key)}]]`,
+        );
         throw new Error(`listen by ${who}: ${JSON.stringify(seen)}: ${e}`);
       });
       const error = await page[who].evaluate(`api.errors[${JSON.stringify(key)}]`);
-      assert.equal(error, may ? undefined : "Missing or insufficient permissions.", `listen by ${who}`);
+      assert.equal(
+        error,
+        may ? undefined : "Missing or insufficient permissions.",
+        `listen by ${who}`,
+      );
       await call(page[who], "stop", key);
-      assert.equal(await call<string>(page[who], "get", id), may ? "ok" : "permission-denied", `get by ${who}`);
+      assert.equal(
+        await call<string>(page[who], "get", id),
+        may ? "ok" : "permission-denied",
+        `get by ${who}`,
+      );
       const r = await rest(emu.base, "GET", `sessionJoins/${id}`, undefined, bearer(who));
       assert.equal(r.status, may ? 200 : 403, `REST get by ${who}`);
 
-      const query = await page[who].evaluate(`api.query([["userId", "u-owner"]]).then((ids) => ids.length, (e) => e.code)`);
+      const query = await page[who].evaluate(
+        `api.query([["userId", "u-owner"]]).then((ids) => ids.length, (e) => e.code)`,
+      );
       if (may) assert.ok(typeof query === "number" && query > 0, `query by ${who}: ${query}`);
       else assert.equal(query, "permission-denied", `query by ${who}`);
     }
@@ -232,11 +458,28 @@ describe("access rules at the stand-in", () => {
       ["none", "permission-denied"],
     ];
     for (const [who, expected] of cases) {
-      const polling = await openPage(browser, pages.url, emu.port, true, ACCOUNTS[who] ?? undefined);
+      const polling = await openPage(
+        browser,
+        pages.url,
+        emu.port,
+        true,
+        ACCOUNTS[who] ?? undefined,
+      );
       try {
         const id = await seed("locked", "long-poll");
-        assert.equal(await call<string>(polling, "update", id, { candidateProcesses: processes, lastUpdate: now }), expected, `report by ${who}`);
-        assert.equal(await call<string>(polling, "get", id), who === "none" ? "permission-denied" : "ok", `get by ${who}`);
+        assert.equal(
+          await call<string>(polling, "update", id, {
+            candidateProcesses: processes,
+            lastUpdate: now,
+          }),
+          expected,
+          `report by ${who}`,
+        );
+        assert.equal(
+          await call<string>(polling, "get", id),
+          who === "none" ? "permission-denied" : "ok",
+          `get by ${who}`,
+        );
       } finally {
         await polling.context().close();
       }
@@ -245,9 +488,13 @@ describe("access rules at the stand-in", () => {
 
   it("keeps resetting for the administrator", async () => {
     const reset = (headers: Record<string, string>) =>
-      fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, { method: "DELETE", headers });
+      fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, {
+        method: "DELETE",
+        headers,
+      });
     const id = await seed("locked", "reset");
-    for (const who of EVERYONE) assert.equal((await reset(bearer(who))).status, 403, `reset by ${who}`);
+    for (const who of EVERYONE)
+      assert.equal((await reset(bearer(who))).status, 403, `reset by ${who}`);
     assert.notEqual(await stored(id), null);
     assert.equal((await reset(ADMIN)).status, 200);
     assert.equal(await stored(id), null);

@@ -14,11 +14,25 @@ service cloud.firestore {
   }
 }`;
 
-const alice = fromJson({ uid: "alice", token: { email: "Alice@Example.com", email_verified: true } });
+const alice = fromJson({
+  uid: "alice",
+  token: { email: "Alice@Example.com", email_verified: true },
+});
 
-function decide(condition: string, data: Record<string, unknown> | null, newData?: Record<string, unknown>, auth = alice): boolean {
-  const policy = Policy.parse(rules(`allow get, update: if ${condition};`, "function twice(x) { return [x, x]; }"));
-  const asMap = (d: Record<string, unknown>) => new Map([["data", fromJson(d)], ["id", "d1"]]);
+function decide(
+  condition: string,
+  data: Record<string, unknown> | null,
+  newData?: Record<string, unknown>,
+  auth = alice,
+): boolean {
+  const policy = Policy.parse(
+    rules(`allow get, update: if ${condition};`, "function twice(x) { return [x, x]; }"),
+  );
+  const asMap = (d: Record<string, unknown>) =>
+    new Map([
+      ["data", fromJson(d)],
+      ["id", "d1"],
+    ]);
   const request = new Map<string, unknown>([
     ["auth", auth],
     ["time", new Timestamp(Date.now() * 1000)],
@@ -41,7 +55,10 @@ describe("rules expressions", () => {
     ["resource.data.n >= 4 || resource.data.flag", true],
     ["!resource.data.flag", false],
     ["'b' in resource.data.tags && 'owner' in resource.data && !('zzz' in resource.data)", true],
-    ["resource.data.n is int && resource.data.owner is string && resource.data.nested is map && resource.data.tags is list", true],
+    [
+      "resource.data.n is int && resource.data.owner is string && resource.data.nested is map && resource.data.tags is list",
+      true,
+    ],
     ["resource.data.n is string", false],
     ["resource.data.keys().size() == 6 && resource.data.tags.size() == 2", true],
     ["resource.data.keys().hasOnly(['owner', 'n', 'tags', 'nested', 'flag', 'empty'])", true],
@@ -57,10 +74,26 @@ describe("rules expressions", () => {
     ["resource.data.missing == 1 && false", false],
     ["twice(resource.data.n) == [3, 3]", true],
     // Updates: what changed between the stored and the new data.
-    ["request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])", true, { ...doc, n: 4 }],
-    ["request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])", false, { ...doc, owner: "bob" }],
-    ["request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])", false, { owner: "alice", n: 3, tags: ["a", "b"], nested: { k: 1 }, flag: true }],
-    ["request.resource.data.diff(resource.data).affectedKeys().hasAny(['tags'])", true, { ...doc, tags: ["a"] }],
+    [
+      "request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])",
+      true,
+      { ...doc, n: 4 },
+    ],
+    [
+      "request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])",
+      false,
+      { ...doc, owner: "bob" },
+    ],
+    [
+      "request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])",
+      false,
+      { owner: "alice", n: 3, tags: ["a", "b"], nested: { k: 1 }, flag: true },
+    ],
+    [
+      "request.resource.data.diff(resource.data).affectedKeys().hasAny(['tags'])",
+      true,
+      { ...doc, tags: ["a"] },
+    ],
     ["request.resource.data.diff(resource.data).affectedKeys().size() == 0", true, { ...doc }],
   ];
   it("judges each expression as the service would", () => {
@@ -76,7 +109,11 @@ describe("rules expressions", () => {
   });
 
   it("turns stored values into rules values (timestamps order, integers compare with doubles)", () => {
-    const m = fromFields({ t: { timestampValue: "2026-01-01T00:00:00Z" }, i: { integerValue: "2" }, d: { doubleValue: 2 } });
+    const m = fromFields({
+      t: { timestampValue: "2026-01-01T00:00:00Z" },
+      i: { integerValue: "2" },
+      d: { doubleValue: 2 },
+    });
     assert.ok(m.get("t") instanceof Timestamp);
     assert.equal(m.get("i"), m.get("d"));
   });
@@ -93,7 +130,11 @@ service cloud.firestore {
     match /c/{rest=**} { allow list: if rest == 'x/y/z'; }
   }
 }`);
-  const ctx = (method: "get" | "list") => ({ method, request: new Map([["auth", null]]) as never, resource: null });
+  const ctx = (method: "get" | "list") => ({
+    method,
+    request: new Map([["auth", null]]) as never,
+    resource: null,
+  });
   it("binds wildcards, nests matches and lets {name=**} take the rest", () => {
     const cases: Array<[string, "get" | "list", boolean]> = [
       ["a/one", "get", true],
@@ -105,7 +146,8 @@ service cloud.firestore {
       ["c/x/y", "list", false],
       ["d/one", "get", false],
     ];
-    for (const [path, method, expected] of cases) assert.equal(policy.allows(path.split("/"), ctx(method)), expected, `${method} ${path}`);
+    for (const [path, method, expected] of cases)
+      assert.equal(policy.allows(path.split("/"), ctx(method)), expected, `${method} ${path}`);
   });
 });
 
@@ -114,24 +156,42 @@ describe("loading rules", () => {
     const cases: Array<[string, RegExp]> = [
       [rules("allow read: if exists(/databases/x);"), /unsupported character|unsupported function/],
       [rules("allow read: if get(request.path).data.x == 1;"), /unsupported function "get\(\)"/],
-      [rules("allow read: if request.auth.token.email.matches('.*');"), /unsupported method "matches\(\)"/],
+      [
+        rules("allow read: if request.auth.token.email.matches('.*');"),
+        /unsupported method "matches\(\)"/,
+      ],
       [rules("allow read: if somethingElse == 1;"), /unknown name "somethingElse"/],
-      [rules("allow read: if request.time > timestamp.value(0);"), /unknown name "timestamp"|unsupported/],
+      [
+        rules("allow read: if request.time > timestamp.value(0);"),
+        /unknown name "timestamp"|unsupported/,
+      ],
       [rules("allow read: if 1 + 1 == 2;"), /unsupported character "\+"/],
       [rules("allow read: if true ? true : false;"), /unsupported character "\?"/],
-      [rules("allow read: if f(1);", "function f(a, b) { return true; }"), /f\(\) takes 2 arguments/],
+      [
+        rules("allow read: if f(1);", "function f(a, b) { return true; }"),
+        /f\(\) takes 2 arguments/,
+      ],
       [rules("allow read: if f(1);", "function f(a) { let b = a; return b; }"), /single return/],
       [rules("allow sometimes: if true;"), /unknown allow method/],
       [rules("allow read: if x is widget;"), /unknown type/],
       [rules("allow read: if true;").replace("'2'", "'1'"), /rules_version '2'/],
-      [rules("allow read: if true;").replace("cloud.firestore", "firebase.storage"), /unsupported service/],
+      [
+        rules("allow read: if true;").replace("cloud.firestore", "firebase.storage"),
+        /unsupported service/,
+      ],
     ];
     for (const [source, message] of cases) {
-      assert.throws(() => Policy.parse(source), (e: unknown) => e instanceof RulesError && message.test(e.message), source);
+      assert.throws(
+        () => Policy.parse(source),
+        (e: unknown) => e instanceof RulesError && message.test(e.message),
+        source,
+      );
     }
   });
 
   it("loads the project's own rules file", () => {
-    assert.doesNotThrow(() => Policy.load(new URL("../../firestore.rules", import.meta.url).pathname));
+    assert.doesNotThrow(() =>
+      Policy.load(new URL("../../firestore.rules", import.meta.url).pathname),
+    );
   });
 });

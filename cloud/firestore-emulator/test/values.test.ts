@@ -1,6 +1,12 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { type Value, compareValues, normalizeValue, parseFieldPath, valuesEqual } from "../src/values.js";
+import {
+  type Value,
+  compareValues,
+  normalizeValue,
+  parseFieldPath,
+  valuesEqual,
+} from "../src/values.js";
 
 describe("values", () => {
   it("normalizes client values into one stored shape", () => {
@@ -11,16 +17,30 @@ describe("values", () => {
       [{ arrayValue: {} }, { arrayValue: { values: [] } }],
       [{ mapValue: {} }, { mapValue: { fields: {} } }],
       // The host writes "+00:00" with 3, 6 or 9 digits; the SDK only parses "Z".
-      [{ timestampValue: "2026-12-15T10:46:03.372+00:00" }, { timestampValue: "2026-12-15T10:46:03.372Z" }],
-      [{ timestampValue: "2026-12-15T10:46:03+00:00" }, { timestampValue: "2026-12-15T10:46:03Z" }],
-      [{ timestampValue: "2026-12-15T10:46:03.123456789Z" }, { timestampValue: "2026-12-15T10:46:03.123456789Z" }],
-      [{ timestampValue: "2026-12-15T12:46:03.100000+02:00" }, { timestampValue: "2026-12-15T10:46:03.100Z" }],
       [
-        { mapValue: { fields: { pid: { stringValue: "1" }, name: { stringValue: "c:\\a \"b\" é" } } } },
-        { mapValue: { fields: { pid: { stringValue: "1" }, name: { stringValue: "c:\\a \"b\" é" } } } },
+        { timestampValue: "2026-12-15T10:46:03.372+00:00" },
+        { timestampValue: "2026-12-15T10:46:03.372Z" },
+      ],
+      [{ timestampValue: "2026-12-15T10:46:03+00:00" }, { timestampValue: "2026-12-15T10:46:03Z" }],
+      [
+        { timestampValue: "2026-12-15T10:46:03.123456789Z" },
+        { timestampValue: "2026-12-15T10:46:03.123456789Z" },
+      ],
+      [
+        { timestampValue: "2026-12-15T12:46:03.100000+02:00" },
+        { timestampValue: "2026-12-15T10:46:03.100Z" },
+      ],
+      [
+        {
+          mapValue: { fields: { pid: { stringValue: "1" }, name: { stringValue: 'c:\\a "b" é' } } },
+        },
+        {
+          mapValue: { fields: { pid: { stringValue: "1" }, name: { stringValue: 'c:\\a "b" é' } } },
+        },
       ],
     ];
-    for (const [raw, want] of cases) assert.deepEqual(normalizeValue(raw, "f"), want, JSON.stringify(raw));
+    for (const [raw, want] of cases)
+      assert.deepEqual(normalizeValue(raw, "f"), want, JSON.stringify(raw));
   });
 
   it("refuses malformed values", () => {
@@ -57,7 +77,10 @@ describe("values", () => {
       { mapValue: { fields: {} } },
     ];
     for (let i = 0; i + 1 < ascending.length; i++) {
-      assert.ok(compareValues(ascending[i], ascending[i + 1]) < 0, `${JSON.stringify(ascending[i])} < ${JSON.stringify(ascending[i + 1])}`);
+      assert.ok(
+        compareValues(ascending[i], ascending[i + 1]) < 0,
+        `${JSON.stringify(ascending[i])} < ${JSON.stringify(ascending[i + 1])}`,
+      );
       assert.ok(compareValues(ascending[i + 1], ascending[i]) > 0);
     }
   });
@@ -77,6 +100,7 @@ describe("values", () => {
       ["`we\\`ird`", ["we`ird"]],
     ];
     for (const [path, want] of cases) assert.deepEqual(parseFieldPath(path), want, path);
-    for (const bad of ["", "a..b", ".a", "a.", "`open"]) assert.throws(() => parseFieldPath(bad), bad);
+    for (const bad of ["", "a..b", ".a", "a.", "`open"])
+      assert.throws(() => parseFieldPath(bad), bad);
   });
 });

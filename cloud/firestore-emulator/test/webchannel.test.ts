@@ -58,17 +58,29 @@ class Channel {
   }
 
   async send(maps: unknown[], ofs: number): Promise<{ status: number; body: string }> {
-    const res = await fetch(this.url({ SID: this.sid, RID: String(this.rid++), AID: String(this.aid), t: "1" }), {
-      method: "POST",
-      headers: { "Content-Type": "application/x-www-form-urlencoded" },
-      body: form(maps, {}, ofs),
-    });
+    const res = await fetch(
+      this.url({ SID: this.sid, RID: String(this.rid++), AID: String(this.aid), t: "1" }),
+      {
+        method: "POST",
+        headers: { "Content-Type": "application/x-www-form-urlencoded" },
+        body: form(maps, {}, ofs),
+      },
+    );
     return { status: res.status, body: await res.text() };
   }
 
   /** One long-poll: the payloads of the arrays it carried. */
   async poll(): Promise<unknown[]> {
-    const res = await fetch(this.url({ SID: this.sid, RID: "rpc", TYPE: "xmlhttp", CI: "1", AID: String(this.aid), t: "1" }));
+    const res = await fetch(
+      this.url({
+        SID: this.sid,
+        RID: "rpc",
+        TYPE: "xmlhttp",
+        CI: "1",
+        AID: String(this.aid),
+        t: "1",
+      }),
+    );
     assert.equal(res.status, 200);
     const text = await res.text();
     assert.ok(text.length > 0, "a long-poll never ends empty");
@@ -90,13 +102,18 @@ describe("WebChannel transport", () => {
   after(() => emu.stop());
 
   it("answers a Listen handshake and delivers the target's first state on the back channel", async () => {
-    await rest(emu.base, "PATCH", "sessionJoins/wc1", { fields: { text: { stringValue: "é😀 \"q\"" } } });
+    await rest(emu.base, "PATCH", "sessionJoins/wc1", {
+      fields: { text: { stringValue: 'é😀 "q"' } },
+    });
     const ch = new Channel(emu.base, "Listen");
-    const hello = await ch.open({ database: DB, addTarget: { documents: { documents: [`${ROOT}/sessionJoins/wc1`] }, targetId: 2 } });
+    const hello = await ch.open({
+      database: DB,
+      addTarget: { documents: { documents: [`${ROOT}/sessionJoins/wc1`] }, targetId: 2 },
+    });
     assert.deepEqual(hello.slice(2, 4), ["", 8]);
     const got = (await ch.poll()) as Array<Record<string, any>>;
     assert.deepEqual(got[0], { targetChange: { targetChangeType: "ADD", targetIds: [2] } });
-    assert.equal(got[1].documentChange.document.fields.text.stringValue, "é😀 \"q\"");
+    assert.equal(got[1].documentChange.document.fields.text.stringValue, 'é😀 "q"');
     assert.deepEqual(got[1].documentChange.targetIds, [2]);
     assert.equal(got[2].targetChange.targetChangeType, "CURRENT");
     assert.deepEqual(Object.keys(got[3].targetChange).sort(), ["readTime", "resumeToken"]);
@@ -104,14 +121,23 @@ describe("WebChannel transport", () => {
 
   it("replies to forward POSTs with three numbers and ignores repeated map ids", async () => {
     const ch = new Channel(emu.base, "Listen");
-    await ch.open({ database: DB, addTarget: { documents: { documents: [`${ROOT}/sessionJoins/none`] }, targetId: 4 } });
+    await ch.open({
+      database: DB,
+      addTarget: { documents: { documents: [`${ROOT}/sessionJoins/none`] }, targetId: 4 },
+    });
     await ch.poll();
-    const add = { database: DB, addTarget: { documents: { documents: [`${ROOT}/sessionJoins/none2`] }, targetId: 6 } };
+    const add = {
+      database: DB,
+      addTarget: { documents: { documents: [`${ROOT}/sessionJoins/none2`] }, targetId: 6 },
+    };
     for (let i = 0; i < 2; i++) {
       const r = await ch.send([add], 1); // the second POST is a retry of the first
       assert.equal(r.status, 200);
       const reply = chunks(r.body)[0];
-      assert.ok(Array.isArray(reply) && reply.length === 3 && reply.every((n) => typeof n === "number"), r.body);
+      assert.ok(
+        Array.isArray(reply) && reply.length === 3 && reply.every((n) => typeof n === "number"),
+        r.body,
+      );
     }
     const got = (await ch.poll()) as Array<Record<string, any>>;
     const adds = got.filter((m) => m.targetChange?.targetChangeType === "ADD");
@@ -121,13 +147,21 @@ describe("WebChannel transport", () => {
   it("refuses unknown and terminated sessions with 400 and 'Unknown SID' past the start", async () => {
     const ch = new Channel(emu.base, "Write");
     await ch.open({ database: DB });
-    const term = await fetch(ch.url({ SID: ch.sid, RID: String(ch.rid++), TYPE: "terminate" }), { method: "POST", body: "" });
+    const term = await fetch(ch.url({ SID: ch.sid, RID: String(ch.rid++), TYPE: "terminate" }), {
+      method: "POST",
+      body: "",
+    });
     assert.equal(term.status, 200);
     for (const sid of [ch.sid, "never-issued"]) {
       ch.sid = sid;
       const viaPost = await ch.send([{}], 1);
-      const viaGet = await fetch(ch.url({ SID: sid, RID: "rpc", TYPE: "xmlhttp", CI: "0", AID: "0" }));
-      for (const [status, body] of [[viaPost.status, viaPost.body], [viaGet.status, await viaGet.text()]] as const) {
+      const viaGet = await fetch(
+        ch.url({ SID: sid, RID: "rpc", TYPE: "xmlhttp", CI: "0", AID: "0" }),
+      );
+      for (const [status, body] of [
+        [viaPost.status, viaPost.body],
+        [viaGet.status, await viaGet.text()],
+      ] as const) {
         assert.equal(status, 400);
         assert.ok(body.indexOf("Unknown SID") > 0, body);
       }
@@ -139,15 +173,44 @@ describe("WebChannel transport", () => {
     await ch.open({ database: DB });
     const [hs] = (await ch.poll()) as Array<Record<string, any>>;
     assert.ok(hs.streamToken && hs.streamId);
-    await ch.send([{ streamToken: hs.streamToken, writes: [{ update: { name: `${ROOT}/sessionJoins/w1`, fields: {} }, updateTransforms: [{ fieldPath: "at", setToServerValue: "REQUEST_TIME" }] }] }], 1);
+    await ch.send(
+      [
+        {
+          streamToken: hs.streamToken,
+          writes: [
+            {
+              update: { name: `${ROOT}/sessionJoins/w1`, fields: {} },
+              updateTransforms: [{ fieldPath: "at", setToServerValue: "REQUEST_TIME" }],
+            },
+          ],
+        },
+      ],
+      1,
+    );
     const [ok] = (await ch.poll()) as Array<Record<string, any>>;
     assert.equal(ok.writeResults.length, 1);
     assert.equal(ok.writeResults[0].updateTime, ok.commitTime);
     assert.deepEqual(ok.writeResults[0].transformResults, [{ timestampValue: ok.commitTime }]);
     const missing = `${ROOT}/sessionJoins/absent`;
-    await ch.send([{ streamToken: ok.streamToken, writes: [{ update: { name: missing, fields: {} }, updateMask: { fieldPaths: [] }, currentDocument: { exists: true } }] }], 2);
+    await ch.send(
+      [
+        {
+          streamToken: ok.streamToken,
+          writes: [
+            {
+              update: { name: missing, fields: {} },
+              updateMask: { fieldPaths: [] },
+              currentDocument: { exists: true },
+            },
+          ],
+        },
+      ],
+      2,
+    );
     const [err] = (await ch.poll()) as Array<Record<string, any>>;
-    assert.deepEqual(err, { error: { code: 5, status: "NOT_FOUND", message: `No document to update: ${missing}` } });
+    assert.deepEqual(err, {
+      error: { code: 5, status: "NOT_FOUND", message: `No document to update: ${missing}` },
+    });
   });
 
   it("opens a streaming back channel with an immediate noop", async () => {
@@ -155,13 +218,16 @@ describe("WebChannel transport", () => {
     await ch.open({ database: DB });
     await ch.poll(); // the handshake answer
     const first = await new Promise<string>((resolve, reject) => {
-      const req = request(ch.url({ SID: ch.sid, RID: "rpc", TYPE: "xmlhttp", CI: "0", AID: String(ch.aid) }), (res) => {
-        res.setEncoding("utf8");
-        res.once("data", (d: string) => {
-          resolve(d);
-          req.destroy();
-        });
-      });
+      const req = request(
+        ch.url({ SID: ch.sid, RID: "rpc", TYPE: "xmlhttp", CI: "0", AID: String(ch.aid) }),
+        (res) => {
+          res.setEncoding("utf8");
+          res.once("data", (d: string) => {
+            resolve(d);
+            req.destroy();
+          });
+        },
+      );
       req.on("error", reject);
       req.end();
     });

@@ -10,10 +10,17 @@ function quantile(sorted: number[], q: number): number {
 
 async function main(): Promise<void> {
   const env = await startEnv({ emailSendsPerHour: 0 });
-  const processes = Array.from({ length: 400 }, (_, i) => ({ pid: String(1000 + i), name: `c:\\program files\\app${i % 60}\\app${i % 60}.exe` }));
+  const processes = Array.from({ length: 400 }, (_, i) => ({
+    pid: String(1000 + i),
+    name: `c:\\program files\\app${i % 60}\\app${i % 60}.exe`,
+  }));
   const bodies = {
     analyzeProcesses: { processes },
-    sendEmail: { to: "bench@example.com", subject: "Bench", html: `<div>${"x".repeat(1500)}</div>` },
+    sendEmail: {
+      to: "bench@example.com",
+      subject: "Bench",
+      html: `<div>${"x".repeat(1500)}</div>`,
+    },
     createVideoRoom: { sessionName: "Bench room" },
   } as const;
   try {
@@ -23,7 +30,8 @@ async function main(): Promise<void> {
         const start = performance.now();
         const answer = await post(env.urls[fn], bodies[fn]);
         times.push(performance.now() - start);
-        if (answer.status !== 200) throw new Error(`${fn} answered ${answer.status}: ${answer.text}`);
+        if (answer.status !== 200)
+          throw new Error(`${fn} answered ${answer.status}: ${answer.text}`);
       }
       times.sort((a, b) => a - b);
       console.log(

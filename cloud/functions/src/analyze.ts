@@ -16,7 +16,12 @@ export function readProcesses(value: unknown): ProcessEntry[] | string {
   const out: ProcessEntry[] = [];
   for (const [i, item] of value.entries()) {
     const entry = item as { pid?: unknown; name?: unknown } | null;
-    if (typeof entry !== "object" || entry === null || typeof entry.pid !== "string" || typeof entry.name !== "string") {
+    if (
+      typeof entry !== "object" ||
+      entry === null ||
+      typeof entry.pid !== "string" ||
+      typeof entry.name !== "string"
+    ) {
       return `processes[${i}] must be an object with the text members pid and name`;
     }
     if (entry.name.length > MAX_NAME_LENGTH) return `processes[${i}].name is too long`;
@@ -57,7 +62,9 @@ export function analyzeAction(model: TextModel): Action {
     if (typeof processes === "string") return badRequest(processes);
     const outcome = await model.generate(buildPrompt(processes));
     if (!outcome.ok) {
-      console.warn(`analyzeProcesses: AI service ${outcome.kind}${outcome.status ? ` (status ${outcome.status})` : ""}`);
+      console.warn(
+        `analyzeProcesses: AI service ${outcome.kind}${outcome.status ? ` (status ${outcome.status})` : ""}`,
+      );
       if (outcome.kind === "refused" && outcome.status === 429) {
         return jsonError(503, "The AI service is busy; try again shortly");
       }

@@ -19,7 +19,10 @@ export type AuthOutcome = { ok: true; caller: Caller } | { ok: false; message: s
 const BEARER = /^Bearer\s+(\S+)\s*$/i;
 
 /** Accepts only a valid ID token of an account whose e-mail address is verified. */
-export async function authenticate(headers: IncomingHttpHeaders, verify: TokenVerifier): Promise<AuthOutcome> {
+export async function authenticate(
+  headers: IncomingHttpHeaders,
+  verify: TokenVerifier,
+): Promise<AuthOutcome> {
   const header = headers.authorization;
   if (typeof header !== "string" || header.trim() === "") {
     return { ok: false, message: "Missing Authorization header with a Bearer ID token" };

@@ -16,7 +16,8 @@ export const dailyApiBase = defineString("DAILY_API_BASE", {
   description: "Base address of the Daily REST interface",
 });
 export const dailyRoomUrlPrefix = defineString("DAILY_ROOM_URL_PREFIX", {
-  description: "Secure-web address of the product's Daily domain followed by /, e.g. https://quorel.daily.co/",
+  description:
+    "Secure-web address of the product's Daily domain followed by /, e.g. https://quorel.daily.co/",
 });
 export const dailyRoomLifetime = defineInt("DAILY_ROOM_LIFETIME_SECONDS", {
   default: 7200,
@@ -26,8 +27,14 @@ export const dailyApiKey = defineSecret("DAILY_API_KEY");
 
 export const smtpHost = defineString("SMTP_HOST", { description: "Mail server host name" });
 export const smtpPort = defineInt("SMTP_PORT", { default: 587 });
-export const smtpSecure = defineBoolean("SMTP_SECURE", { default: false, description: "TLS from the start (port 465)" });
-export const smtpUser = defineString("SMTP_USER", { default: "", description: "Mail server account; empty: no login" });
+export const smtpSecure = defineBoolean("SMTP_SECURE", {
+  default: false,
+  description: "TLS from the start (port 465)",
+});
+export const smtpUser = defineString("SMTP_USER", {
+  default: "",
+  description: "Mail server account; empty: no login",
+});
 export const smtpPassword = defineSecret("SMTP_PASSWORD");
 export const mailFrom = defineString("MAIL_FROM", { default: "Quorel <no-reply@quorel.example>" });
 export const emailSendsPerHour = defineInt("EMAIL_SENDS_PER_HOUR", {

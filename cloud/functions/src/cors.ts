@@ -1,7 +1,10 @@
 import type { IncomingHttpHeaders } from "node:http";
 
 /** CORS headers for a request: the page calls createVideoRoom straight from its own origin. */
-export function corsHeaders(headers: IncomingHttpHeaders, allowedOrigins: readonly string[]): Record<string, string> {
+export function corsHeaders(
+  headers: IncomingHttpHeaders,
+  allowedOrigins: readonly string[],
+): Record<string, string> {
   const origin = headers.origin;
   const out: Record<string, string> = { Vary: "Origin" };
   if (typeof origin === "string" && allowedOrigins.includes(origin)) {
@@ -10,7 +13,10 @@ export function corsHeaders(headers: IncomingHttpHeaders, allowedOrigins: readon
   return out;
 }
 
-export function preflightHeaders(headers: IncomingHttpHeaders, allowedOrigins: readonly string[]): Record<string, string> {
+export function preflightHeaders(
+  headers: IncomingHttpHeaders,
+  allowedOrigins: readonly string[],
+): Record<string, string> {
   const out = corsHeaders(headers, allowedOrigins);
   if (out["Access-Control-Allow-Origin"]) {
     out["Access-Control-Allow-Methods"] = "POST, OPTIONS";

@@ -15,7 +15,11 @@ export interface DailySettings {
   roomLifetimeSeconds: number;
 }
 
-export function dailyRooms(settings: DailySettings, now: () => number = Date.now, fetchImpl: typeof fetch = fetch): RoomService {
+export function dailyRooms(
+  settings: DailySettings,
+  now: () => number = Date.now,
+  fetchImpl: typeof fetch = fetch,
+): RoomService {
   const url = `${settings.baseUrl.replace(/\/+$/, "")}/rooms`;
   return {
     async createRoom(name) {
@@ -23,7 +27,10 @@ export function dailyRooms(settings: DailySettings, now: () => number = Date.now
       try {
         response = await fetchImpl(url, {
           method: "POST",
-          headers: { "Content-Type": "application/json", Authorization: `Bearer ${settings.apiKey}` },
+          headers: {
+            "Content-Type": "application/json",
+            Authorization: `Bearer ${settings.apiKey}`,
+          },
           body: JSON.stringify({
             name,
             privacy: "public",
@@ -43,7 +50,8 @@ export function dailyRooms(settings: DailySettings, now: () => number = Date.now
       } catch {
         return { ok: false, kind: "malformed", status: response.status };
       }
-      if (typeof room?.url !== "string") return { ok: false, kind: "malformed", status: response.status };
+      if (typeof room?.url !== "string")
+        return { ok: false, kind: "malformed", status: response.status };
       return { ok: true, url: room.url, name: typeof room.name === "string" ? room.name : name };
     },
   };

@@ -22,13 +22,22 @@ export function postEndpoint(options: EndpointOptions, action: Action): Handler 
       return { status: 204, headers: preflightHeaders(call.headers, options.allowedOrigins) };
     }
     const cors = corsHeaders(call.headers, options.allowedOrigins);
-    const withCors = (reply: Reply): Reply => ({ ...reply, headers: { ...cors, ...reply.headers } });
+    const withCors = (reply: Reply): Reply => ({
+      ...reply,
+      headers: { ...cors, ...reply.headers },
+    });
     if (method !== "POST") {
-      return withCors({ ...jsonError(405, "Method not allowed; use POST"), headers: { Allow: "POST, OPTIONS" } });
+      return withCors({
+        ...jsonError(405, "Method not allowed; use POST"),
+        headers: { Allow: "POST, OPTIONS" },
+      });
     }
     const auth = await authenticate(call.headers, options.verify);
     if (!auth.ok) {
-      return withCors({ ...jsonError(401, auth.message), headers: { "WWW-Authenticate": "Bearer" } });
+      return withCors({
+        ...jsonError(401, auth.message),
+        headers: { "WWW-Authenticate": "Bearer" },
+      });
     }
     const body = readJsonObject(call);
     if (!body) return withCors(jsonError(400, "The body must be a JSON object"));

@@ -64,7 +64,10 @@ export function serve(handler: Handler) {
       reply = await handler(req);
     } catch (err) {
       // Handlers turn expected failures into replies; anything else is a fault of ours.
-      console.error("unexpected handler failure:", err instanceof Error ? err.message : String(err));
+      console.error(
+        "unexpected handler failure:",
+        err instanceof Error ? err.message : String(err),
+      );
       reply = jsonError(500, "Internal error");
     }
     writeReply(res, reply);

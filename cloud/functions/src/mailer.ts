@@ -6,7 +6,8 @@ export interface OutgoingMail {
   html: string;
 }
 
-export type SendOutcome = { ok: true } | { ok: false; kind: "unreachable" | "refused"; detail: string };
+export type SendOutcome =
+  { ok: true } | { ok: false; kind: "unreachable" | "refused"; detail: string };
 
 export interface Mailer {
   send(mail: OutgoingMail): Promise<SendOutcome>;
@@ -38,13 +39,27 @@ export function smtpMailer(settings: SmtpSettings): Mailer {
   return {
     async send(mail) {
       try {
-        await transport.sendMail({ from: settings.from, to: mail.to, subject: mail.subject, html: mail.html });
+        await transport.sendMail({
+          from: settings.from,
+          to: mail.to,
+          subject: mail.subject,
+          html: mail.html,
+        });
         return { ok: true };
       } catch (err) {
-        const e = err as { code?: string; responseCode?: number; response?: string; message?: string };
+        const e = err as {
+          code?: string;
+          responseCode?: number;
+          response?: string;
+          message?: string;
+        };
         // Only the server's reply line goes back to the caller: never credentials or the message.
         if (e.responseCode !== undefined) {
-          return { ok: false, kind: "refused", detail: `${e.responseCode} ${firstLine(e.response ?? "")}`.trim() };
+          return {
+            ok: false,
+            kind: "refused",
+            detail: `${e.responseCode} ${firstLine(e.response ?? "")}`.trim(),
+          };
         }
         const kind = e.code && CONNECTION_CODES.has(e.code) ? "unreachable" : "refused";
         return { ok: false, kind, detail: e.code ?? "send failed" };

@@ -29,14 +29,19 @@ describe("analyzeProcesses", () => {
     const text = answerText(answer.json);
     assert.equal(typeof text, "string");
     const recs = hostRecommendations(text!);
-    assert.ok(recs.some((r) => r.includes("Cluely") && r.includes("cluely.exe")), recs.join(" | "));
+    assert.ok(
+      recs.some((r) => r.includes("Cluely") && r.includes("cluely.exe")),
+      recs.join(" | "),
+    );
     assert.equal((answer.json as { modelVersion: string }).modelVersion, "gemini-test");
   });
 
   it("a list without known tools still gets a recommendation line", async () => {
     const answer = await post(env.urls.analyzeProcesses, { processes: [{ pid: "1", name: "" }] });
     assert.equal(answer.status, 200);
-    assert.deepEqual(hostRecommendations(answerText(answer.json)!), ["No risky applications found."]);
+    assert.deepEqual(hostRecommendations(answerText(answer.json)!), [
+      "No risky applications found.",
+    ]);
   });
 
   const malformed: Array<[string, unknown]> = [

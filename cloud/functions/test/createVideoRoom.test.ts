@@ -9,16 +9,26 @@ describe("createVideoRoom", () => {
   after(() => env.close());
 
   it("answers { room: { url } } with a new room under the prefix", async () => {
-    const first = await post(env.urls.createVideoRoom, { sessionName: "Frontend Interview 12/15/2026" });
-    const second = await post(env.urls.createVideoRoom, { sessionName: "Frontend Interview 12/15/2026" });
+    const first = await post(env.urls.createVideoRoom, {
+      sessionName: "Frontend Interview 12/15/2026",
+    });
+    const second = await post(env.urls.createVideoRoom, {
+      sessionName: "Frontend Interview 12/15/2026",
+    });
     for (const answer of [first, second]) {
       assert.equal(answer.status, 200);
       const url = (answer.json as { room: { url: unknown } }).room.url;
       assert.equal(typeof url, "string");
       assert.ok((url as string).startsWith(env.roomUrlPrefix), String(url));
-      assert.match((url as string).slice(env.roomUrlPrefix.length), /^frontend-interview-12-15-2026-[0-9a-f]{8}$/);
+      assert.match(
+        (url as string).slice(env.roomUrlPrefix.length),
+        /^frontend-interview-12-15-2026-[0-9a-f]{8}$/,
+      );
     }
-    assert.notEqual((first.json as { room: { url: string } }).room.url, (second.json as { room: { url: string } }).room.url);
+    assert.notEqual(
+      (first.json as { room: { url: string } }).room.url,
+      (second.json as { room: { url: string } }).room.url,
+    );
     assert.equal(env.daily.rooms.size, 2);
   });
 
@@ -45,7 +55,9 @@ describe("createVideoRoom", () => {
   for (const status of [400, 401, 500]) {
     it(`the video service answering ${status} gives 502 with a JSON error and no room`, async () => {
       env.daily.failures.set(status, 1);
-      const { result: answer, output } = await captureConsole(() => post(env.urls.createVideoRoom, { sessionName: "x" }));
+      const { result: answer, output } = await captureConsole(() =>
+        post(env.urls.createVideoRoom, { sessionName: "x" }),
+      );
       assert.equal(answer.status, 502);
       assert.equal((answer.json as { room?: unknown }).room, undefined);
       assert.match((answer.json as { error: string }).error, new RegExp(`status ${status}`));
@@ -56,7 +68,9 @@ describe("createVideoRoom", () => {
   it("a room URL outside the configured prefix is not handed on", async () => {
     const other = await startEnv({ functionRoomUrlPrefix: "https://quorel.daily.co/" });
     try {
-      const answer = await captureConsole(() => post(other.urls.createVideoRoom, { sessionName: "x" }));
+      const answer = await captureConsole(() =>
+        post(other.urls.createVideoRoom, { sessionName: "x" }),
+      );
       assert.equal(answer.result.status, 502);
       assert.equal((answer.result.json as { room?: unknown }).room, undefined);
     } finally {

@@ -2,7 +2,16 @@
 // stand-ins as providers. Ports are picked free so a running local cloud is left alone.
 import assert from "node:assert/strict";
 import { spawn, type ChildProcess } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import {
+  cpSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -19,7 +28,11 @@ import { post } from "./harness";
 const FUNCTIONS_DIR = resolve(__dirname, "..");
 const FIREBASE = resolve(FUNCTIONS_DIR, "..", "node_modules", ".bin", "firebase");
 const PROJECT = "demo-quorel";
-const missing = !existsSync(FIREBASE) ? "firebase-tools is not installed in cloud/" : !existsSync(join(FUNCTIONS_DIR, "lib", "index.js")) ? "the functions are not built" : undefined;
+const missing = !existsSync(FIREBASE)
+  ? "firebase-tools is not installed in cloud/"
+  : !existsSync(join(FUNCTIONS_DIR, "lib", "index.js"))
+    ? "the functions are not built"
+    : undefined;
 
 function freePort(): Promise<number> {
   return new Promise((done, fail) => {
@@ -68,11 +81,14 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
     if (!verified) return idToken;
     await api("accounts:sendOobCode", { requestType: "VERIFY_EMAIL", idToken });
     // The mailbox lists the verification link as a person would follow it.
-    const links = (await (await fetch(`${mailboxUrl}/api/links?email=${encodeURIComponent(email)}`)).json()) as Array<{ requestType: string; link: string }>;
+    const links = (await (
+      await fetch(`${mailboxUrl}/api/links?email=${encodeURIComponent(email)}`)
+    ).json()) as Array<{ requestType: string; link: string }>;
     const link = links.find((l) => l.requestType === "VERIFY_EMAIL");
     assert.ok(link, "verification link listed in the mailbox");
     assert.equal((await fetch(link.link)).status, 200);
-    return (await api("accounts:signInWithPassword", { email, password, returnSecureToken: true })).idToken;
+    return (await api("accounts:signInWithPassword", { email, password, returnSecureToken: true }))
+      .idToken;
   }
 
   before(async () => {
@@ -84,10 +100,20 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
     mailbox = new Mailbox();
     const smtp = await startSmtpSink(mailbox, 0);
     running.push(gemini, dailyServer, smtp);
-    const [auth, functions, hub, logging, eventarc, tasks] = [await freePort(), await freePort(), await freePort(), await freePort(), await freePort(), await freePort()];
+    const [auth, functions, hub, logging, eventarc, tasks] = [
+      await freePort(),
+      await freePort(),
+      await freePort(),
+      await freePort(),
+      await freePort(),
+      await freePort(),
+    ];
     authBase = `http://127.0.0.1:${auth}`;
     fnBase = `http://127.0.0.1:${functions}/${PROJECT}/us-central1`;
-    const web = await listen(mailboxWeb(mailbox, { authEmulatorUrl: authBase, projectId: PROJECT }), 0);
+    const web = await listen(
+      mailboxWeb(mailbox, { authEmulatorUrl: authBase, projectId: PROJECT }),
+      0,
+    );
     running.push(web);
     mailboxUrl = `http://127.0.0.1:${web.port}`;
 
@@ -96,7 +122,8 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
     const source = join(work, "functions");
     mkdirSync(source);
     cpSync(join(FUNCTIONS_DIR, "lib"), join(source, "lib"), { recursive: true });
-    for (const f of ["package.json", ".secret.local"]) cpSync(join(FUNCTIONS_DIR, f), join(source, f));
+    for (const f of ["package.json", ".secret.local"])
+      cpSync(join(FUNCTIONS_DIR, f), join(source, f));
     symlinkSync(join(FUNCTIONS_DIR, "node_modules"), join(source, "node_modules"));
     const env = readFileSync(join(FUNCTIONS_DIR, `.env.${PROJECT}`), "utf8")
       .replace(/^GEMINI_API_BASE=.*$/m, `GEMINI_API_BASE=http://127.0.0.1:${gemini.port}/v1beta`)
@@ -120,13 +147,17 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
         },
       }),
     );
-    emulators = spawn(FIREBASE, ["emulators:start", "--only", "auth,functions", "--project", PROJECT], {
-      cwd: work,
-      detached: true,
-      // Without METADATA_SERVER_DETECTION the CLI waits for a cloud metadata server that is not there.
-      env: { ...process.env, METADATA_SERVER_DETECTION: "none", NO_UPDATE_NOTIFIER: "1" },
-      stdio: ["ignore", "pipe", "pipe"],
-    });
+    emulators = spawn(
+      FIREBASE,
+      ["emulators:start", "--only", "auth,functions", "--project", PROJECT],
+      {
+        cwd: work,
+        detached: true,
+        // Without METADATA_SERVER_DETECTION the CLI waits for a cloud metadata server that is not there.
+        env: { ...process.env, METADATA_SERVER_DETECTION: "none", NO_UPDATE_NOTIFIER: "1" },
+        stdio: ["ignore", "pipe", "pipe"],
+      },
+    );
     emulators.stdout!.on("data", (d: Buffer) => (log += d.toString()));
     emulators.stderr!.on("data", (d: Buffer) => (log += d.toString()));
     try {
@@ -142,7 +173,10 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
       const exited = new Promise<boolean>((done) => emulators!.once("exit", () => done(true)));
       process.kill(-emulators.pid, "SIGTERM");
       // A clean shutdown can stall on a busy worker; the whole group goes after a grace period.
-      const clean = await Promise.race([exited, new Promise<boolean>((done) => setTimeout(() => done(false), 20_000))]);
+      const clean = await Promise.race([
+        exited,
+        new Promise<boolean>((done) => setTimeout(() => done(false), 20_000)),
+      ]);
       if (!clean) {
         process.kill(-emulators.pid, "SIGKILL");
         await exited;
@@ -156,15 +190,27 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
     const verified = await account("interviewer@example.com", true);
     const unverified = await account("newcomer@example.com", false);
 
-    const room = await post(`${fnBase}/createVideoRoom`, { sessionName: "Emulator check" }, verified);
+    const room = await post(
+      `${fnBase}/createVideoRoom`,
+      { sessionName: "Emulator check" },
+      verified,
+    );
     assert.equal(room.status, 200, room.text);
     assert.ok((room.json as { room: { url: string } }).room.url.startsWith(roomUrlPrefix));
 
-    const scan = await post(`${fnBase}/analyzeProcesses`, { processes: [{ pid: "7", name: "c:\\tools\\interviewcoder\\ic.exe" }] }, verified);
+    const scan = await post(
+      `${fnBase}/analyzeProcesses`,
+      { processes: [{ pid: "7", name: "c:\\tools\\interviewcoder\\ic.exe" }] },
+      verified,
+    );
     assert.equal(scan.status, 200, scan.text);
     assert.match(answerText(scan.json) ?? "", /^- Close Interview Coder/m);
 
-    const mail = await post(`${fnBase}/sendEmail`, { to: "cand@example.com", subject: "Invite", html: "<p>Session ID: X</p>" }, verified);
+    const mail = await post(
+      `${fnBase}/sendEmail`,
+      { to: "cand@example.com", subject: "Invite", html: "<p>Session ID: X</p>" },
+      verified,
+    );
     assert.equal(mail.status, 200, mail.text);
     assert.equal(mailbox.list("cand@example.com")[0]?.subject, "Invite");
 
@@ -193,10 +239,15 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
       body: JSON.stringify({ requestType: "PASSWORD_RESET", email }),
     });
     const page = await (await fetch(`${mailboxUrl}/`)).text();
-    const form = /<tr><td>Reset password<\/td><td>forgetful@example\.com<\/td><td><form method="get" action="([^"]+)"[^>]*>(.*?)<\/form>/.exec(page);
+    const form =
+      /<tr><td>Reset password<\/td><td>forgetful@example\.com<\/td><td><form method="get" action="([^"]+)"[^>]*>(.*?)<\/form>/.exec(
+        page,
+      );
     assert.ok(form, "reset form on the mailbox page");
     const query = new URLSearchParams();
-    for (const [, name, value] of form[2].matchAll(/<input type="hidden" name="([^"]+)" value="([^"]*)">/g)) {
+    for (const [, name, value] of form[2].matchAll(
+      /<input type="hidden" name="([^"]+)" value="([^"]*)">/g,
+    )) {
       query.set(name, value.replace(/&#38;/g, "&"));
     }
     query.set("newPassword", "brand-new-pass");
@@ -212,7 +263,11 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
   it("answers the page's CORS preflight", async () => {
     const answer = await fetch(`${fnBase}/createVideoRoom`, {
       method: "OPTIONS",
-      headers: { Origin: "app://quorel", "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization,content-type" },
+      headers: {
+        Origin: "app://quorel",
+        "Access-Control-Request-Method": "POST",
+        "Access-Control-Request-Headers": "authorization,content-type",
+      },
     });
     assert.equal(answer.status, 204);
     assert.equal(answer.headers.get("access-control-allow-origin"), "app://quorel");

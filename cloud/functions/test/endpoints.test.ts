@@ -69,12 +69,19 @@ describe("checks shared by the three functions", () => {
   it("a CORS preflight from the page's origin is allowed without credentials", async () => {
     const answer = await request(env.urls.createVideoRoom, {
       method: "OPTIONS",
-      headers: { Origin: ORIGIN, "Access-Control-Request-Method": "POST", "Access-Control-Request-Headers": "authorization,content-type" },
+      headers: {
+        Origin: ORIGIN,
+        "Access-Control-Request-Method": "POST",
+        "Access-Control-Request-Headers": "authorization,content-type",
+      },
     });
     assert.equal(answer.status, 204);
     assert.equal(answer.headers.get("access-control-allow-origin"), ORIGIN);
     assert.match(answer.headers.get("access-control-allow-methods") ?? "", /POST/);
-    assert.match((answer.headers.get("access-control-allow-headers") ?? "").toLowerCase(), /authorization.*content-type/);
+    assert.match(
+      (answer.headers.get("access-control-allow-headers") ?? "").toLowerCase(),
+      /authorization.*content-type/,
+    );
   });
 
   it("a preflight from another origin gets no CORS grant", async () => {
@@ -89,7 +96,11 @@ describe("checks shared by the three functions", () => {
     for (const token of ["verified-alice", "forged"]) {
       const answer = await request(env.urls.createVideoRoom, {
         method: "POST",
-        headers: { Origin: ORIGIN, "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+        headers: {
+          Origin: ORIGIN,
+          "Content-Type": "application/json",
+          Authorization: `Bearer ${token}`,
+        },
         body: JSON.stringify({ sessionName: "cors" }),
       });
       assert.equal(answer.headers.get("access-control-allow-origin"), ORIGIN, token);

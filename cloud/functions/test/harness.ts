@@ -17,7 +17,11 @@ import { Mailbox } from "../../local/standins/src/mailbox";
 import { startSmtpSink } from "../../local/standins/src/smtpSink";
 import { listen, type Running } from "../../local/standins/src/web";
 
-export const SECRETS = { gemini: "gemini-key-never-logged", daily: "daily-key-never-logged", smtp: "smtp-pass-never-logged" };
+export const SECRETS = {
+  gemini: "gemini-key-never-logged",
+  daily: "daily-key-never-logged",
+  smtp: "smtp-pass-never-logged",
+};
 
 /** Tokens the injected verifier knows; any other token is refused like a forged one. */
 export const TOKENS: Record<string, { uid: string; email: string; email_verified: boolean }> = {
@@ -47,7 +51,14 @@ function serveOnLoopback(handler: Handler): Promise<Server> {
   const server = createServer(async (req, res) => {
     const chunks: Buffer[] = [];
     for await (const chunk of req) chunks.push(chunk as Buffer);
-    await adapter({ method: req.method, headers: req.headers, rawBody: chunks.length ? Buffer.concat(chunks) : undefined }, res);
+    await adapter(
+      {
+        method: req.method,
+        headers: req.headers,
+        rawBody: chunks.length ? Buffer.concat(chunks) : undefined,
+      },
+      res,
+    );
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
@@ -106,7 +117,11 @@ export async function startEnv(options: EnvOptions = {}): Promise<Env> {
     createVideoRoom: postEndpoint(
       endpoint,
       createVideoRoomAction(
-        dailyRooms({ baseUrl: `http://127.0.0.1:${dailyServer.port}/v1`, apiKey: SECRETS.daily, roomLifetimeSeconds: 7200 }),
+        dailyRooms({
+          baseUrl: `http://127.0.0.1:${dailyServer.port}/v1`,
+          apiKey: SECRETS.daily,
+          roomLifetimeSeconds: 7200,
+        }),
         options.functionRoomUrlPrefix ?? roomUrlPrefix,
       ),
     ),
@@ -135,10 +150,19 @@ export interface Answer {
 }
 
 /** A POST with a JSON body (or the raw text given) and, unless token is null, a Bearer token. */
-export async function post(url: string, body: unknown, token: string | null = "verified-alice", raw = false): Promise<Answer> {
+export async function post(
+  url: string,
+  body: unknown,
+  token: string | null = "verified-alice",
+  raw = false,
+): Promise<Answer> {
   const headers: Record<string, string> = { "Content-Type": "application/json" };
   if (token !== null) headers.Authorization = `Bearer ${token}`;
-  return request(url, { method: "POST", headers, body: raw ? (body as string) : JSON.stringify(body) });
+  return request(url, {
+    method: "POST",
+    headers,
+    body: raw ? (body as string) : JSON.stringify(body),
+  });
 }
 
 export async function request(url: string, init: RequestInit): Promise<Answer> {
@@ -154,7 +178,9 @@ export async function request(url: string, init: RequestInit): Promise<Answer> {
 }
 
 /** Collects console output while fn runs. */
-export async function captureConsole<T>(fn: () => Promise<T>): Promise<{ result: T; output: string }> {
+export async function captureConsole<T>(
+  fn: () => Promise<T>,
+): Promise<{ result: T; output: string }> {
   const lines: string[] = [];
   const saved = { log: console.log, warn: console.warn, error: console.error, info: console.info };
   const keep = (...args: unknown[]) => void lines.push(args.map(String).join(" "));

@@ -3,7 +3,8 @@ import { after, before, describe, it } from "node:test";
 import { SendLimiter } from "../src/rateLimit";
 import { captureConsole, post, SECRETS, startEnv, type Env } from "./harness";
 
-const INVITE = '\n    <div style="color:#f3e8ff;"><h2><span>Ann &amp; Co</span> invited you</h2><p>Session ID:<br />Ab3dEf6hIj9k</p></div>';
+const INVITE =
+  '\n    <div style="color:#f3e8ff;"><h2><span>Ann &amp; Co</span> invited you</h2><p>Session ID:<br />Ab3dEf6hIj9k</p></div>';
 
 describe("sendEmail", () => {
   let env: Env;
@@ -13,7 +14,11 @@ describe("sendEmail", () => {
   it("delivers to, subject and html unchanged and answers 2xx", async () => {
     env.mailbox.remove();
     const subject = "You're Invited to Join a Session on Quorel";
-    const answer = await post(env.urls.sendEmail, { to: "cand@example.com", subject, html: INVITE });
+    const answer = await post(env.urls.sendEmail, {
+      to: "cand@example.com",
+      subject,
+      html: INVITE,
+    });
     assert.ok(answer.status >= 200 && answer.status < 300, answer.text);
     const [message] = env.mailbox.list("cand@example.com");
     assert.equal(message.subject, subject);
@@ -26,9 +31,15 @@ describe("sendEmail", () => {
   const malformed: Array<[string, unknown]> = [
     ["no recipient", { subject: "s", html: "<p>x</p>" }],
     ["two recipients", { to: "a@example.com, b@example.com", subject: "s", html: "<p>x</p>" }],
-    ["a recipient with a display name", { to: "Eve <e@example.com>", subject: "s", html: "<p>x</p>" }],
+    [
+      "a recipient with a display name",
+      { to: "Eve <e@example.com>", subject: "s", html: "<p>x</p>" },
+    ],
     ["not an address", { to: "nobody", subject: "s", html: "<p>x</p>" }],
-    ["a subject with a header break", { to: "a@example.com", subject: "s\r\nBcc: x@example.com", html: "<p>x</p>" }],
+    [
+      "a subject with a header break",
+      { to: "a@example.com", subject: "s\r\nBcc: x@example.com", html: "<p>x</p>" },
+    ],
     ["an empty subject", { to: "a@example.com", subject: " ", html: "<p>x</p>" }],
     ["no html", { to: "a@example.com", subject: "s" }],
     ["a numeric html", { to: "a@example.com", subject: "s", html: 5 }],
@@ -45,7 +56,11 @@ describe("sendEmail", () => {
 
   it("a refusing mail server gives a non-2xx answer with a text body, logging no body or secret", async () => {
     const { result: answer, output } = await captureConsole(() =>
-      post(env.urls.sendEmail, { to: "x@refused.invalid", subject: "s", html: "<p>private body</p>" }, "verified-bob"),
+      post(
+        env.urls.sendEmail,
+        { to: "x@refused.invalid", subject: "s", html: "<p>private body</p>" },
+        "verified-bob",
+      ),
     );
     assert.equal(answer.status, 502);
     assert.match(answer.headers.get("content-type") ?? "", /^text\/plain/);
@@ -56,7 +71,11 @@ describe("sendEmail", () => {
   it("an unreachable mail server gives 503 with a text body", async () => {
     const down = await startEnv({ smtpPort: 9 });
     try {
-      const answer = await post(down.urls.sendEmail, { to: "a@example.com", subject: "s", html: "<p>x</p>" });
+      const answer = await post(down.urls.sendEmail, {
+        to: "a@example.com",
+        subject: "s",
+        html: "<p>x</p>",
+      });
       assert.equal(answer.status, 503);
       assert.match(answer.text, /could not be reached/);
     } finally {
@@ -69,9 +88,22 @@ describe("sendEmail", () => {
     try {
       const urls = limited.urls.sendEmail;
       const statuses = [];
-      for (let i = 0; i < 3; i++) statuses.push((await post(urls, { to: "a@example.com", subject: "s", html: "<p>x</p>" }, "verified-alice")).status);
+      for (let i = 0; i < 3; i++)
+        statuses.push(
+          (
+            await post(
+              urls,
+              { to: "a@example.com", subject: "s", html: "<p>x</p>" },
+              "verified-alice",
+            )
+          ).status,
+        );
       assert.deepEqual(statuses, [200, 200, 429]);
-      assert.equal((await post(urls, { to: "a@example.com", subject: "s", html: "<p>x</p>" }, "verified-bob")).status, 200);
+      assert.equal(
+        (await post(urls, { to: "a@example.com", subject: "s", html: "<p>x</p>" }, "verified-bob"))
+          .status,
+        200,
+      );
       assert.equal(limited.mailbox.list().length, 3);
     } finally {
       await limited.close();

@@ -4,7 +4,15 @@ import { ArrowLeft } from "lucide-react";
 import { Background, PulsingDots } from "../shell/Background";
 import { Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
 
-export function AccountCard({ title, onBack, children }: { title: string; onBack: () => void; children: ReactNode }) {
+export function AccountCard({
+  title,
+  onBack,
+  children,
+}: {
+  title: string;
+  onBack: () => void;
+  children: ReactNode;
+}) {
   return (
     <Background>
       <div className="flex min-h-screen items-center justify-center p-4">

@@ -12,9 +12,22 @@ export function ConfettiBurst() {
     const canvas = canvasRef.current;
     if (!canvas) return;
     const fire = confetti.create(canvas, { resize: true, useWorker: false });
-    void fire({ particleCount: 200, gravity: 0.3, spread: 120, startVelocity: 45, origin: { y: 0.4 }, colors: CONFETTI_COLOURS });
+    void fire({
+      particleCount: 200,
+      gravity: 0.3,
+      spread: 120,
+      startVelocity: 45,
+      origin: { y: 0.4 },
+      colors: CONFETTI_COLOURS,
+    });
     return () => fire.reset();
   }, []);
 
-  return <canvas ref={canvasRef} aria-hidden="true" className="pointer-events-none fixed inset-0 z-50 h-full w-full" />;
+  return (
+    <canvas
+      ref={canvasRef}
+      aria-hidden="true"
+      className="pointer-events-none fixed inset-0 z-50 h-full w-full"
+    />
+  );
 }

@@ -63,7 +63,10 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
         </Alert>
       )}
       {success && (
-        <Alert className="mb-4 border-green-500/50 bg-green-500/10 text-green-200" data-testid="signin-success">
+        <Alert
+          className="mb-4 border-green-500/50 bg-green-500/10 text-green-200"
+          data-testid="signin-success"
+        >
           <AlertDescription>{success}</AlertDescription>
         </Alert>
       )}

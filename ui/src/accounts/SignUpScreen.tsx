@@ -1,5 +1,10 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { createUserWithEmailAndPassword, sendEmailVerification, signOut, updateProfile } from "firebase/auth";
+import {
+  createUserWithEmailAndPassword,
+  sendEmailVerification,
+  signOut,
+  updateProfile,
+} from "firebase/auth";
 import { Loader2 } from "lucide-react";
 import { auth } from "../shell/cloud";
 import { deployment } from "../shell/config";
@@ -79,7 +84,10 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
         </Alert>
       )}
       {welcomed && (
-        <Alert className="mb-4 border-green-500/50 bg-green-500/10 text-green-100" data-testid="signup-success">
+        <Alert
+          className="mb-4 border-green-500/50 bg-green-500/10 text-green-100"
+          data-testid="signup-success"
+        >
           <AlertDescription>
             <WelcomeMessage siteUrl={deployment.productSiteUrl} />
           </AlertDescription>

@@ -13,12 +13,19 @@ export default function WelcomeScreen({ setCurrentScreen }: WelcomeScreenProps) 
             <h1 className="mt-4 bg-gradient-to-r from-purple-300 to-fuchsia-300 bg-clip-text text-4xl font-bold text-transparent">
               Quorel
             </h1>
-            <p className="mt-3 text-purple-200">Next-gen AI built for real-time session visibility and integrity</p>
+            <p className="mt-3 text-purple-200">
+              Next-gen AI built for real-time session visibility and integrity
+            </p>
             <div className="mt-8 flex w-full flex-col gap-3">
               <Button size="lg" className="w-full" onClick={() => setCurrentScreen("signin")}>
                 Sign In
               </Button>
-              <Button size="lg" variant="outline" className="w-full" onClick={() => setCurrentScreen("signup")}>
+              <Button
+                size="lg"
+                variant="outline"
+                className="w-full"
+                onClick={() => setCurrentScreen("signup")}
+              >
                 Sign Up
               </Button>
             </div>

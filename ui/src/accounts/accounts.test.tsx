@@ -13,7 +13,9 @@ const confettiApi = vi.hoisted(() => ({ fire: vi.fn(), reset: vi.fn(), create: v
 
 vi.mock("firebase/auth", () => authApi);
 vi.mock("../shell/cloud", () => ({ auth: { name: "test-auth" } }));
-vi.mock("../shell/config", () => ({ deployment: { productSiteUrl: "https://site.test/dashboard" } }));
+vi.mock("../shell/config", () => ({
+  deployment: { productSiteUrl: "https://site.test/dashboard" },
+}));
 vi.mock("canvas-confetti", () => ({ default: { create: confettiApi.create } }));
 
 import SignInScreen from "./SignInScreen";
@@ -28,7 +30,9 @@ let errorSpy: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   for (const fn of Object.values(authApi)) fn.mockReset();
   authApi.signOut.mockResolvedValue(undefined);
-  confettiApi.create.mockReset().mockReturnValue(Object.assign(confettiApi.fire, { reset: confettiApi.reset }));
+  confettiApi.create
+    .mockReset()
+    .mockReturnValue(Object.assign(confettiApi.fire, { reset: confettiApi.reset }));
   confettiApi.fire.mockReset();
   confettiApi.reset.mockReset();
   logSpy = vi.spyOn(console, "log").mockImplementation(() => {});
@@ -43,7 +47,8 @@ afterEach(() => {
 
 const type = (placeholder: string, value: string) =>
   fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value } });
-const submit = (label: string) => fireEvent.submit(screen.getByRole("button", { name: label }).closest("form")!);
+const submit = (label: string) =>
+  fireEvent.submit(screen.getByRole("button", { name: label }).closest("form")!);
 const alertText = (id: string) => screen.queryByTestId(id)?.textContent ?? null;
 
 describe("error texts", () => {
@@ -52,13 +57,33 @@ describe("error texts", () => {
     [signInErrorText, "auth/wrong-password", "Incorrect password. Please try again."],
     [signInErrorText, "auth/invalid-email", "Please enter a valid email address."],
     [signInErrorText, "auth/user-disabled", "This account has been disabled."],
-    [signInErrorText, "auth/too-many-requests", "Too many failed attempts. Please try again later."],
-    [signInErrorText, "auth/invalid-credential", "Invalid email or password. Please check your credentials."],
-    [signInErrorText, "auth/network-request-failed", "Sign in failed. Please check your credentials and try again."],
-    [signInErrorText, "constructor", "Sign in failed. Please check your credentials and try again."],
+    [
+      signInErrorText,
+      "auth/too-many-requests",
+      "Too many failed attempts. Please try again later.",
+    ],
+    [
+      signInErrorText,
+      "auth/invalid-credential",
+      "Invalid email or password. Please check your credentials.",
+    ],
+    [
+      signInErrorText,
+      "auth/network-request-failed",
+      "Sign in failed. Please check your credentials and try again.",
+    ],
+    [
+      signInErrorText,
+      "constructor",
+      "Sign in failed. Please check your credentials and try again.",
+    ],
     [resetErrorText, "auth/user-not-found", "No account found with this email address."],
     [resetErrorText, "auth/invalid-email", "Please enter a valid email address."],
-    [resetErrorText, "auth/too-many-requests", "Failed to send password reset email. Please try again."],
+    [
+      resetErrorText,
+      "auth/too-many-requests",
+      "Failed to send password reset email. Please try again.",
+    ],
     [signUpErrorText, "auth/email-already-in-use", "An account with this email already exists."],
     [signUpErrorText, "auth/invalid-email", "Please enter a valid email address."],
     [signUpErrorText, "auth/operation-not-allowed", "Email/password accounts are not enabled."],
@@ -70,7 +95,9 @@ describe("error texts", () => {
 
   it("an error without a code takes the fallback", () => {
     expect(signUpErrorText(new Error("boom"))).toBe("Failed to create account. Please try again.");
-    expect(signInErrorText("text")).toBe("Sign in failed. Please check your credentials and try again.");
+    expect(signInErrorText("text")).toBe(
+      "Sign in failed. Please check your credentials and try again.",
+    );
   });
 });
 
@@ -92,7 +119,9 @@ describe("SignUpScreen", () => {
     submit("Create Account");
     expect(alertText("signup-error")).toBe(text);
     expect(authApi.createUserWithEmailAndPassword).not.toHaveBeenCalled();
-    expect((screen.getByPlaceholderText("Enter your email") as HTMLInputElement).value).toBe("ada@example.com");
+    expect((screen.getByPlaceholderText("Enter your email") as HTMLInputElement).value).toBe(
+      "ada@example.com",
+    );
   });
 
   it("creates, names, verifies and signs out, then welcomes with confetti for 5 seconds", async () => {
@@ -104,7 +133,11 @@ describe("SignUpScreen", () => {
     fill("abcdef", "abcdef");
     await act(async () => submit("Create Account"));
 
-    expect(authApi.createUserWithEmailAndPassword).toHaveBeenCalledWith({ name: "test-auth" }, "ada@example.com", "abcdef");
+    expect(authApi.createUserWithEmailAndPassword).toHaveBeenCalledWith(
+      { name: "test-auth" },
+      "ada@example.com",
+      "abcdef",
+    );
     expect(authApi.updateProfile).toHaveBeenCalledWith(user, { displayName: "Ada Lovelace" });
     expect(authApi.sendEmailVerification).toHaveBeenCalledWith(user);
     expect(authApi.signOut).toHaveBeenCalledTimes(1);
@@ -123,7 +156,9 @@ describe("SignUpScreen", () => {
     expect(message).toContain("🎉 Welcome to the Quorel family! 🎉");
     expect(message).toContain("We're truly excited to have you with us :)");
     expect(message).toContain("is waiting for you at https://site.test/dashboard.");
-    expect(message).toContain("Your certificate isn’t just a badge - it’s proof that you value innovation, trust, and smart technology.");
+    expect(message).toContain(
+      "Your certificate isn’t just a badge - it’s proof that you value innovation, trust, and smart technology.",
+    );
     expect(message).toContain("Thanks for joining us. The future looks better with you in it.");
     expect(screen.getByText("Welcome to the Quorel family!").tagName).toBe("STRONG");
     expect(screen.queryByPlaceholderText("Enter your email")).toBeNull();
@@ -150,29 +185,37 @@ describe("SignUpScreen", () => {
     ["profile", "auth/internal-error", "Failed to create account. Please try again.", 0],
     ["verification", "auth/too-many-requests", "Failed to create account. Please try again.", 0],
     ["sign-out", "auth/network-request-failed", "Failed to create account. Please try again.", 1],
-  ])("a failure at %s shows the mapped text, runs no later step and keeps the form", async (step, code, text, signOuts) => {
-    const user = { uid: "new" };
-    authApi.createUserWithEmailAndPassword.mockImplementation(async () => {
-      if (step === "create") throw failure(code);
-      return { user };
-    });
-    authApi.updateProfile.mockImplementation(async () => {
-      if (step === "profile") throw failure(code);
-    });
-    authApi.sendEmailVerification.mockImplementation(async () => {
-      if (step === "verification") throw failure(code);
-    });
-    if (step === "sign-out") authApi.signOut.mockRejectedValue(failure(code));
-    fill("abcdef", "abcdef");
-    await act(async () => submit("Create Account"));
+  ])(
+    "a failure at %s shows the mapped text, runs no later step and keeps the form",
+    async (step, code, text, signOuts) => {
+      const user = { uid: "new" };
+      authApi.createUserWithEmailAndPassword.mockImplementation(async () => {
+        if (step === "create") throw failure(code);
+        return { user };
+      });
+      authApi.updateProfile.mockImplementation(async () => {
+        if (step === "profile") throw failure(code);
+      });
+      authApi.sendEmailVerification.mockImplementation(async () => {
+        if (step === "verification") throw failure(code);
+      });
+      if (step === "sign-out") authApi.signOut.mockRejectedValue(failure(code));
+      fill("abcdef", "abcdef");
+      await act(async () => submit("Create Account"));
 
-    expect(alertText("signup-error")).toBe(text);
-    expect(errorSpy).toHaveBeenCalledWith("Sign up error:", expect.objectContaining({ code }));
-    expect(authApi.signOut).toHaveBeenCalledTimes(signOuts);
-    expect(confettiApi.create).not.toHaveBeenCalled();
-    expect((screen.getByPlaceholderText("Enter your full name") as HTMLInputElement).value).toBe("Ada Lovelace");
-    expect(screen.getByRole("button", { name: "Create Account" })).toHaveProperty("disabled", false);
-  });
+      expect(alertText("signup-error")).toBe(text);
+      expect(errorSpy).toHaveBeenCalledWith("Sign up error:", expect.objectContaining({ code }));
+      expect(authApi.signOut).toHaveBeenCalledTimes(signOuts);
+      expect(confettiApi.create).not.toHaveBeenCalled();
+      expect((screen.getByPlaceholderText("Enter your full name") as HTMLInputElement).value).toBe(
+        "Ada Lovelace",
+      );
+      expect(screen.getByRole("button", { name: "Create Account" })).toHaveProperty(
+        "disabled",
+        false,
+      );
+    },
+  );
 });
 
 describe("SignInScreen", () => {
@@ -210,7 +253,9 @@ describe("SignInScreen", () => {
     await act(async () => submit("Sign In"));
     expect(alertText("signin-error")).toBe(text);
     expect(errorSpy).toHaveBeenCalledWith("Sign in error:", expect.objectContaining({ code }));
-    expect((screen.getByPlaceholderText("Enter your password") as HTMLInputElement).value).toBe("wrong!");
+    expect((screen.getByPlaceholderText("Enter your password") as HTMLInputElement).value).toBe(
+      "wrong!",
+    );
   });
 
   it("Forgot password? with an empty e-mail asks nothing of the service", () => {
@@ -223,21 +268,41 @@ describe("SignInScreen", () => {
   it.each([
     ["succeeds", null, null, "Password reset email sent! Check your inbox."],
     ["fails", "auth/user-not-found", "No account found with this email address.", null],
-    ["fails otherwise", "auth/quota-exceeded", "Failed to send password reset email. Please try again.", null],
+    [
+      "fails otherwise",
+      "auth/quota-exceeded",
+      "Failed to send password reset email. Please try again.",
+      null,
+    ],
   ])("a reset that %s", async (_name, code, errorText, successText) => {
     let settle!: () => void;
     authApi.sendPasswordResetEmail.mockImplementation(
-      () => new Promise<void>((resolve, reject) => (settle = () => (code ? reject(failure(code)) : resolve()))),
+      () =>
+        new Promise<void>(
+          (resolve, reject) => (settle = () => (code ? reject(failure(code)) : resolve())),
+        ),
     );
     fill("ada@example.com", "");
     fireEvent.click(screen.getByRole("button", { name: "Forgot password?" }));
     expect(screen.getByRole("button", { name: "Sending..." })).toHaveProperty("disabled", true);
-    expect(authApi.sendPasswordResetEmail).toHaveBeenCalledWith({ name: "test-auth" }, "ada@example.com");
+    expect(authApi.sendPasswordResetEmail).toHaveBeenCalledWith(
+      { name: "test-auth" },
+      "ada@example.com",
+    );
     await act(async () => settle());
-    await waitFor(() => expect(screen.getByRole("button", { name: "Forgot password?" })).toHaveProperty("disabled", false));
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "Forgot password?" })).toHaveProperty(
+        "disabled",
+        false,
+      ),
+    );
     expect(alertText("signin-error")).toBe(errorText);
     expect(alertText("signin-success")).toBe(successText);
-    if (code) expect(errorSpy).toHaveBeenCalledWith("Password reset error:", expect.objectContaining({ code }));
+    if (code)
+      expect(errorSpy).toHaveBeenCalledWith(
+        "Password reset error:",
+        expect.objectContaining({ code }),
+      );
   });
 
   it("the eye button toggles the password between hidden and plain text", () => {

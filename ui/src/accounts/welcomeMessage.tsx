@@ -8,8 +8,8 @@ export function WelcomeMessage({ siteUrl }: { siteUrl: string }) {
         We're truly excited to have you with us :)
       </p>
       <p>
-        Your account has been created successfully! We've sent a verification link and your personalized{" "}
-        <strong>Quorel Certificate</strong> is waiting for you at {siteUrl}.
+        Your account has been created successfully! We've sent a verification link and your
+        personalized <strong>Quorel Certificate</strong> is waiting for you at {siteUrl}.
         <br />
         Please verify your account before signing in.
       </p>

@@ -8,7 +8,12 @@ import DashboardScreen from "./DashboardScreen";
 import type { SessionListStore } from "./sessionListStore";
 import type { SessionRow } from "./sessionRows";
 
-const user = { uid: "u-1", email: "ada@example.com", displayName: "", emailVerified: true } as unknown as SignedInUser;
+const user = {
+  uid: "u-1",
+  email: "ada@example.com",
+  displayName: "",
+  emailVerified: true,
+} as unknown as SignedInUser;
 let dialogs: string[];
 
 beforeEach(() => {
@@ -22,15 +27,32 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function store(list: () => Promise<SessionRow[]>, remove: (id: string) => Promise<void> = async () => {}): SessionListStore {
-  return { listUserSessions: vi.fn(list), listExpiredSessions: vi.fn(async () => []), deleteSession: vi.fn(remove) };
+function store(
+  list: () => Promise<SessionRow[]>,
+  remove: (id: string) => Promise<void> = async () => {},
+): SessionListStore {
+  return {
+    listUserSessions: vi.fn(list),
+    listExpiredSessions: vi.fn(async () => []),
+    deleteSession: vi.fn(remove),
+  };
 }
 
 async function show(s: SessionListStore, who: SignedInUser = user) {
   render(
     <MemoryRouter initialEntries={["/dashboard"]}>
       <Routes>
-        <Route path="/dashboard" element={<DashboardScreen user={who} onSignOut={() => {}} setCurrentScreen={() => {}} store={s} />} />
+        <Route
+          path="/dashboard"
+          element={
+            <DashboardScreen
+              user={who}
+              onSignOut={() => {}}
+              setCurrentScreen={() => {}}
+              store={s}
+            />
+          }
+        />
         <Route path="/monitor/:id" element={<p>live monitor page</p>} />
       </Routes>
     </MemoryRouter>,
@@ -66,7 +88,10 @@ describe("DashboardScreen", () => {
       () => new Promise<void>((resolve) => (finish = resolve)),
     );
     await show(s);
-    const expireButtons = () => screen.getAllByRole("button").filter((b) => /Expir/.test(b.textContent ?? "")) as HTMLButtonElement[];
+    const expireButtons = () =>
+      screen
+        .getAllByRole("button")
+        .filter((b) => /Expir/.test(b.textContent ?? "")) as HTMLButtonElement[];
     fireEvent.click(expireButtons()[0]);
     expect(expireButtons().map((b) => [b.textContent, b.disabled])).toEqual([
       ["Expiring...", true],

@@ -15,10 +15,25 @@ import {
   VideoIcon,
 } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from "../shell/controls";
+import {
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardDescription,
+  CardHeader,
+  CardTitle,
+  cn,
+} from "../shell/controls";
 import type { DashboardScreenProps } from "../shell/screenProps";
 import { formatHms } from "../sessions/lifetime";
-import { greetingName, hasRunningSession, relativeCreatedTime, rowView, type SessionRow } from "./sessionRows";
+import {
+  greetingName,
+  hasRunningSession,
+  relativeCreatedTime,
+  rowView,
+  type SessionRow,
+} from "./sessionRows";
 import { cleanUpExpiredSessions, loadSessionList } from "./sessionListing";
 import { firestoreSessionList, type SessionListStore } from "./sessionListStore";
 
@@ -27,7 +42,11 @@ export interface DashboardScreenOwnProps extends DashboardScreenProps {
   store?: SessionListStore;
 }
 
-export default function DashboardScreen({ user, onSignOut, store = firestoreSessionList }: DashboardScreenOwnProps) {
+export default function DashboardScreen({
+  user,
+  onSignOut,
+  store = firestoreSessionList,
+}: DashboardScreenOwnProps) {
   const navigate = useNavigate();
   const [sessions, setSessions] = useState<SessionRow[]>([]);
   const [loading, setLoading] = useState(true);
@@ -88,9 +107,11 @@ export default function DashboardScreen({ user, onSignOut, store = firestoreSess
 
   const now = Date.now();
   const busy = hasRunningSession(sessions);
-  const go = (path: string, blocked = false) => () => {
-    if (!blocked) navigate(path);
-  };
+  const go =
+    (path: string, blocked = false) =>
+    () => {
+      if (!blocked) navigate(path);
+    };
 
   return (
     <Background>
@@ -179,7 +200,9 @@ export default function DashboardScreen({ user, onSignOut, store = firestoreSess
             ) : sessions.length === 0 ? (
               <div className="py-6 text-center">
                 <p>No sessions found.</p>
-                <p className="text-sm text-purple-300">Create your first monitoring session to get started!</p>
+                <p className="text-sm text-purple-300">
+                  Create your first monitoring session to get started!
+                </p>
               </div>
             ) : (
               <div className="space-y-3">
@@ -219,7 +242,11 @@ function ActionCard(props: {
         <CardDescription>{props.description}</CardDescription>
       </CardHeader>
       <CardContent className="mt-auto">
-        <Button className={cn("w-full", props.disabled && "opacity-50")} disabled={props.disabled} onClick={props.onClick}>
+        <Button
+          className={cn("w-full", props.disabled && "opacity-50")}
+          disabled={props.disabled}
+          onClick={props.onClick}
+        >
           {props.button}
         </Button>
       </CardContent>
@@ -227,10 +254,24 @@ function ActionCard(props: {
   );
 }
 
-const BADGE_CLASS = { Ended: "bg-gray-500 text-white", Active: "bg-green-600 text-white", Expired: "bg-red-600 text-white" } as const;
-const WORD_CLASS = { Ended: "text-gray-400", Suspicious: "text-red-400", Clean: "text-green-400" } as const;
+const BADGE_CLASS = {
+  Ended: "bg-gray-500 text-white",
+  Active: "bg-green-600 text-white",
+  Expired: "bg-red-600 text-white",
+} as const;
+const WORD_CLASS = {
+  Ended: "text-gray-400",
+  Suspicious: "text-red-400",
+  Clean: "text-green-400",
+} as const;
 
-function SessionRowView(props: { row: SessionRow; now: number; expiring: boolean; onExpire: () => void; onView: () => void }) {
+function SessionRowView(props: {
+  row: SessionRow;
+  now: number;
+  expiring: boolean;
+  onExpire: () => void;
+  onView: () => void;
+}) {
   const { row } = props;
   const view = rowView(row, props.now);
   return (
@@ -247,7 +288,9 @@ function SessionRowView(props: { row: SessionRow; now: number; expiring: boolean
           <span className="font-semibold" data-testid="session-title">
             {view.title}
           </span>
-          {view.suspicious ? <AlertTriangle className="h-4 w-4 text-red-400" aria-label="warning" /> : null}
+          {view.suspicious ? (
+            <AlertTriangle className="h-4 w-4 text-red-400" aria-label="warning" />
+          ) : null}
           <Badge className={BADGE_CLASS[view.badge]} data-testid="session-badge">
             {view.badge}
           </Badge>
@@ -257,18 +300,26 @@ function SessionRowView(props: { row: SessionRow; now: number; expiring: boolean
           <span className="font-mono">{row.id}</span>
           {" • " + relativeCreatedTime(row.createdAt) + " • " + view.processCount + " processes"}
           {view.detectionCount > 0 ? (
-            <span className="text-red-400">{" • " + view.detectionCount + " suspicious detections"}</span>
+            <span className="text-red-400">
+              {" • " + view.detectionCount + " suspicious detections"}
+            </span>
           ) : null}
         </p>
         {view.running ? (
-          <p className="flex items-center gap-1 text-sm text-purple-200" data-testid="session-remaining">
+          <p
+            className="flex items-center gap-1 text-sm text-purple-200"
+            data-testid="session-remaining"
+          >
             <Clock className="h-4 w-4" />
             {"Time remaining: " + formatHms(view.remaining)}
           </p>
         ) : null}
       </div>
       <div className="flex items-center gap-3">
-        <span className={cn("flex items-center gap-1 text-sm font-medium", WORD_CLASS[view.statusWord])} data-testid="session-status">
+        <span
+          className={cn("flex items-center gap-1 text-sm font-medium", WORD_CLASS[view.statusWord])}
+          data-testid="session-status"
+        >
           {view.statusWord === "Suspicious" ? <AlertTriangle className="h-4 w-4" /> : null}
           {view.statusWord}
         </span>

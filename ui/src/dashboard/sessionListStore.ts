@@ -22,6 +22,8 @@ async function rowsOf(q: ReturnType<typeof query>): Promise<SessionRow[]> {
 export const firestoreSessionList: SessionListStore = {
   listUserSessions: (uid) => rowsOf(query(sessions(), where("userId", "==", uid), limit(10))),
   listExpiredSessions: (uid) =>
-    rowsOf(query(sessions(), where("userId", "==", uid), where("status", "==", SessionStatus.Expired))),
+    rowsOf(
+      query(sessions(), where("userId", "==", uid), where("status", "==", SessionStatus.Expired)),
+    ),
   deleteSession: (id) => deleteDoc(doc(db, SESSIONS_COLLECTION, id)),
 };

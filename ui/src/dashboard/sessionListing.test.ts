@@ -6,7 +6,11 @@ import type { SessionRow } from "./sessionRows";
 const NOW = new Date("2026-12-15T12:00:00.000Z");
 const minutesAgo = (m: number) => new Date(NOW.getTime() - m * 60_000);
 
-function fakeStore(listed: SessionRow[], expired: SessionRow[] = [], failDelete?: string): SessionListStore & { deleted: string[] } {
+function fakeStore(
+  listed: SessionRow[],
+  expired: SessionRow[] = [],
+  failDelete?: string,
+): SessionListStore & { deleted: string[] } {
   const deleted: string[] = [];
   return {
     deleted,
@@ -35,7 +39,14 @@ describe("list load", () => {
       { id: "e", status: "ended", createdAt: minutesAgo(5) },
     ]);
     const outcome = await loadSessionList("u1", store, () => NOW);
-    expect(outcome).toEqual({ ok: true, rows: [expect.objectContaining({ id: "a" }), expect.objectContaining({ id: "d" }), expect.objectContaining({ id: "e" })] });
+    expect(outcome).toEqual({
+      ok: true,
+      rows: [
+        expect.objectContaining({ id: "a" }),
+        expect.objectContaining({ id: "d" }),
+        expect.objectContaining({ id: "e" }),
+      ],
+    });
     expect(store.deleted.sort()).toEqual(["b", "c"]);
     expect(console.log).toHaveBeenCalledWith("🧹 Deleting expired session: b");
     expect(console.log).toHaveBeenCalledWith("📦 Sessions found:", 5);
@@ -43,26 +54,39 @@ describe("list load", () => {
 
   it("a failed deletion fails the load with the service's message", async () => {
     const store = fakeStore([{ id: "x", status: "expired" }], [], "x");
-    expect(await loadSessionList("u1", store, () => NOW)).toEqual({ ok: false, message: "permission denied" });
-    expect(console.error).toHaveBeenCalledWith("🔥 Error fetching user sessions:", "permission denied");
+    expect(await loadSessionList("u1", store, () => NOW)).toEqual({
+      ok: false,
+      message: "permission denied",
+    });
+    expect(console.error).toHaveBeenCalledWith(
+      "🔥 Error fetching user sessions:",
+      "permission denied",
+    );
   });
 });
 
 describe("auto-clean-up", () => {
   it("deletes only expired sessions whose expiredAt is more than a calendar day old", async () => {
-    const store = fakeStore([], [
-      { id: "old", status: "expired", expiredAt: new Date(NOW.getTime() - 24 * 3600_000 - 1000) },
-      { id: "edge", status: "expired", expiredAt: new Date(NOW.getTime() - 24 * 3600_000) },
-      { id: "fresh", status: "expired", expiredAt: minutesAgo(30) },
-      { id: "none", status: "expired" },
-    ]);
+    const store = fakeStore(
+      [],
+      [
+        { id: "old", status: "expired", expiredAt: new Date(NOW.getTime() - 24 * 3600_000 - 1000) },
+        { id: "edge", status: "expired", expiredAt: new Date(NOW.getTime() - 24 * 3600_000) },
+        { id: "fresh", status: "expired", expiredAt: minutesAgo(30) },
+        { id: "none", status: "expired" },
+      ],
+    );
     expect(await cleanUpExpiredSessions("u1", store, () => NOW)).toBe(1);
     expect(store.deleted).toEqual(["old"]);
     expect(console.log).toHaveBeenCalledWith("Auto-deleted 1 expired sessions");
   });
 
   it("a failure is only logged", async () => {
-    const store = fakeStore([], [{ id: "old", status: "expired", expiredAt: minutesAgo(3000) }], "old");
+    const store = fakeStore(
+      [],
+      [{ id: "old", status: "expired", expiredAt: minutesAgo(3000) }],
+      "old",
+    );
     expect(await cleanUpExpiredSessions("u1", store, () => NOW)).toBe(0);
     expect(console.error).toHaveBeenCalledWith("Error during auto-cleanup:", expect.any(Error));
   });

@@ -13,7 +13,11 @@ function messageOf(error: unknown): string {
 }
 
 /** The list load: query, delete the due documents side by side, keep the rest in query order. */
-export async function loadSessionList(uid: string, store: SessionListStore, now: () => Date = () => new Date()): Promise<ListOutcome> {
+export async function loadSessionList(
+  uid: string,
+  store: SessionListStore,
+  now: () => Date = () => new Date(),
+): Promise<ListOutcome> {
   try {
     console.log("✅ Fetching sessions for user:", uid);
     const found = await store.listUserSessions(uid);
@@ -40,7 +44,11 @@ export async function loadSessionList(uid: string, store: SessionListStore, now:
 }
 
 /** Deletes the user's expired sessions whose `expiredAt` lies before this time yesterday. */
-export async function cleanUpExpiredSessions(uid: string, store: SessionListStore, now: () => Date = () => new Date()): Promise<number> {
+export async function cleanUpExpiredSessions(
+  uid: string,
+  store: SessionListStore,
+  now: () => Date = () => new Date(),
+): Promise<number> {
   try {
     const cutoff = subDays(now(), 1).getTime();
     const expired = await store.listExpiredSessions(uid);

@@ -24,16 +24,23 @@ describe("remaining time, running, badge and status word", () => {
     [ago(60), "expired", 3540, false, "Expired"],
     [ago(60), "ended", 3540, false, "Ended"],
     [new Date(NOW + 120_000), "active", 3720, true, "Active"],
-  ] as const)("created %s, status %s → %i s left, running %s, badge %s", (createdAt, status, remaining, running, badge) => {
-    const view = rowView({ createdAt, status }, NOW);
-    expect([view.remaining, view.running, view.badge]).toEqual([remaining, running, badge]);
-  });
+  ] as const)(
+    "created %s, status %s → %i s left, running %s, badge %s",
+    (createdAt, status, remaining, running, badge) => {
+      const view = rowView({ createdAt, status }, NOW);
+      expect([view.remaining, view.running, view.badge]).toEqual([remaining, running, badge]);
+    },
+  );
 
   it.each([
     [{ status: "ended", hasSuspiciousActivity: true }, "Ended", true],
     [{ status: "active", hasSuspiciousActivity: true }, "Suspicious", true],
     [{ status: "active", suspiciousProcessHistory: [{}, {}, {}] }, "Suspicious", true],
-    [{ status: "active", processes: [{ pid: "1", name: "C:\\Tools\\ChatGPT.exe" }] }, "Suspicious", true],
+    [
+      { status: "active", processes: [{ pid: "1", name: "C:\\Tools\\ChatGPT.exe" }] },
+      "Suspicious",
+      true,
+    ],
     [{ status: "active", processes: [{ pid: "1", name: "/usr/bin/bash" }] }, "Clean", false],
   ] as const)("%o reads %s", (doc, word, suspicious) => {
     const view = rowView(doc as never, NOW);
@@ -41,8 +48,19 @@ describe("remaining time, running, badge and status word", () => {
   });
 
   it("names and counts", () => {
-    expect(rowView({}, NOW)).toMatchObject({ title: "Unnamed Session", processCount: 0, detectionCount: 0 });
-    const view = rowView({ name: "Backend", processes: [{ pid: "1", name: "a" }], suspiciousProcessHistory: [{} as never, {} as never] }, NOW);
+    expect(rowView({}, NOW)).toMatchObject({
+      title: "Unnamed Session",
+      processCount: 0,
+      detectionCount: 0,
+    });
+    const view = rowView(
+      {
+        name: "Backend",
+        processes: [{ pid: "1", name: "a" }],
+        suspiciousProcessHistory: [{} as never, {} as never],
+      },
+      NOW,
+    );
     expect(view).toMatchObject({ title: "Backend", processCount: 1, detectionCount: 2 });
   });
 

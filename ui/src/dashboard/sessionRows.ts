@@ -50,11 +50,15 @@ export function relativeCreatedTime(createdAt: unknown): string {
 
 /** Any listed session that is neither expired nor ended, whatever its remaining time. */
 export function hasRunningSession(rows: readonly SessionDocument[]): boolean {
-  return rows.some((row) => row.status !== SessionStatus.Expired && row.status !== SessionStatus.Ended);
+  return rows.some(
+    (row) => row.status !== SessionStatus.Expired && row.status !== SessionStatus.Ended,
+  );
 }
 
 /** The greeting's name: display name, else the e-mail address before the at sign, else "User". */
-export function greetingName(user: { displayName?: string | null; email?: string | null } | null | undefined): string {
+export function greetingName(
+  user: { displayName?: string | null; email?: string | null } | null | undefined,
+): string {
   if (user?.displayName) return user.displayName;
   const local = (user?.email ?? "").split("@")[0];
   return local !== "" ? local : "User";

@@ -20,7 +20,10 @@ const user = {
 const PROCESSES = [
   { pid: "412", name: "c:\\users\\me\\appdata\\local\\cluely\\cluely.exe" },
   { pid: "512", name: "c:\\tools\\interviewcoder.exe" },
-  ...[600, 601, 602, 603, 604].map((pid) => ({ pid: String(pid), name: "c:\\program files\\google\\chrome\\application\\chrome.exe" })),
+  ...[600, 601, 602, 603, 604].map((pid) => ({
+    pid: String(pid),
+    name: "c:\\program files\\google\\chrome\\application\\chrome.exe",
+  })),
   { pid: "700", name: "c:\\windows\\system32\\svchost.exe" },
   { pid: "701", name: "" },
   { pid: "800", name: "c:\\apps\\discord.exe" },
@@ -46,7 +49,8 @@ beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   invokeMock.mockReset();
   invokeMock.mockImplementation((command: string) => {
-    if (command === "list_processes") return answer(listAnswers.shift() ?? { ok: true, value: PROCESSES });
+    if (command === "list_processes")
+      return answer(listAnswers.shift() ?? { ok: true, value: PROCESSES });
     if (command === "analyze_processes_with_ai") return answer(scanAnswer);
     return Promise.reject(new Error(`unexpected ${command}`));
   });
@@ -68,7 +72,16 @@ async function show(kind: "monitor" | "ai") {
   const view = render(
     <MemoryRouter initialEntries={["/x"]}>
       <Routes>
-        <Route path="/x" element={kind === "monitor" ? <LocalMonitorScreen user={user} /> : <AiSessionScreen user={user} />} />
+        <Route
+          path="/x"
+          element={
+            kind === "monitor" ? (
+              <LocalMonitorScreen user={user} />
+            ) : (
+              <AiSessionScreen user={user} />
+            )
+          }
+        />
         <Route path="/dashboard" element={<p>dashboard page</p>} />
       </Routes>
     </MemoryRouter>,
@@ -78,7 +91,8 @@ async function show(kind: "monitor" | "ai") {
 }
 
 const figure = (id: string) => screen.getByTestId(id).textContent;
-const titles = (id: string) => screen.queryAllByTestId(id).map((row) => within(row).getByTestId("row-title").textContent);
+const titles = (id: string) =>
+  screen.queryAllByTestId(id).map((row) => within(row).getByTestId("row-title").textContent);
 const listCalls = () => invokeMock.mock.calls.filter(([c]) => c === "list_processes").length;
 
 describe("local screens: classification shown", () => {
@@ -97,24 +111,39 @@ describe("local screens: classification shown", () => {
       apps: ["Interviewcoder", "Google Chrome", "Discord"],
       figures: ["11", "3", "3", "1"],
     },
-  ])("$kind: figures, flagged card, applications and system processes", async ({ kind, title, flagged, apps, figures }) => {
-    await show(kind);
-    expect(screen.getByText(title)).toBeTruthy();
-    expect(["figure-total", "figure-apps", "figure-system", "figure-suspicious"].map(figure)).toEqual(figures);
-    expect(titles("flagged-row")).toEqual(flagged);
-    expect(titles("application-row")).toEqual(apps);
-    expect(titles("system-row")).toEqual(["c:\\windows\\system32\\svchost.exe", "", "/usr/lib/tool12/helper"]);
-    expect(screen.getByText("System Processes (3)")).toBeTruthy();
-    expect(screen.getByTestId("flagged-alert").textContent).toBe(flaggedAlertText(flagged.length));
-    const chrome = screen.getAllByTestId("application-row").find((row) => row.textContent?.startsWith("Google Chrome"));
-    expect(chrome?.textContent).toContain("PID: 600 • 5 processes");
-    expect(screen.queryByText("Run AI Scan") !== null).toBe(kind === "ai");
-  });
+  ])(
+    "$kind: figures, flagged card, applications and system processes",
+    async ({ kind, title, flagged, apps, figures }) => {
+      await show(kind);
+      expect(screen.getByText(title)).toBeTruthy();
+      expect(
+        ["figure-total", "figure-apps", "figure-system", "figure-suspicious"].map(figure),
+      ).toEqual(figures);
+      expect(titles("flagged-row")).toEqual(flagged);
+      expect(titles("application-row")).toEqual(apps);
+      expect(titles("system-row")).toEqual([
+        "c:\\windows\\system32\\svchost.exe",
+        "",
+        "/usr/lib/tool12/helper",
+      ]);
+      expect(screen.getByText("System Processes (3)")).toBeTruthy();
+      expect(screen.getByTestId("flagged-alert").textContent).toBe(
+        flaggedAlertText(flagged.length),
+      );
+      const chrome = screen
+        .getAllByTestId("application-row")
+        .find((row) => row.textContent?.startsWith("Google Chrome"));
+      expect(chrome?.textContent).toContain("PID: 600 • 5 processes");
+      expect(screen.queryByText("Run AI Scan") !== null).toBe(kind === "ai");
+    },
+  );
 
   it("search keeps pids and names containing the text and the footer names it", async () => {
     await show("monitor");
     expect(screen.getByTestId("monitor-footer").textContent).toBe(footerText(11, 11, ""));
-    fireEvent.change(screen.getByPlaceholderText("Search processes by name or PID..."), { target: { value: "12" } });
+    fireEvent.change(screen.getByPlaceholderText("Search processes by name or PID..."), {
+      target: { value: "12" },
+    });
     expect(titles("flagged-row")).toEqual(["Cluely", "Interview Coder"]);
     expect(titles("system-row")).toEqual(["/usr/lib/tool12/helper"]);
     expect(screen.getByText("No applications found matching your search.")).toBeTruthy();
@@ -127,13 +156,17 @@ describe("local screens: classification shown", () => {
   it("a custom name flags at once, duplicates keep the input, × removes it", async () => {
     await show("monitor");
     fireEvent.click(screen.getByText("Custom Apps"));
-    const input = screen.getByPlaceholderText("Enter app name to flag as suspicious") as HTMLInputElement;
+    const input = screen.getByPlaceholderText(
+      "Enter app name to flag as suspicious",
+    ) as HTMLInputElement;
     const add = screen.getByText("Add") as HTMLButtonElement;
     fireEvent.change(input, { target: { value: "   " } });
     expect(add.disabled).toBe(true);
     fireEvent.change(input, { target: { value: "  Discord " } });
     fireEvent.click(add);
-    expect(screen.getAllByTestId("custom-name").map((b) => b.firstChild?.textContent)).toEqual(["discord"]);
+    expect(screen.getAllByTestId("custom-name").map((b) => b.firstChild?.textContent)).toEqual([
+      "discord",
+    ]);
     expect(input.value).toBe("");
     expect(titles("flagged-row")).toEqual(["Cluely", "Interview Coder", "Discord"]);
     expect(titles("application-row")).toEqual(["Google Chrome"]);
@@ -149,11 +182,17 @@ describe("local screens: classification shown", () => {
 
 describe("local screens: fetching", () => {
   it("the first failure shows the error card; after a success a failure keeps the lists with the warning", async () => {
-    listAnswers = [{ ok: false, error: "no host" }, { ok: true, value: PROCESSES }, { ok: false, error: "gone" }];
+    listAnswers = [
+      { ok: false, error: "no host" },
+      { ok: true, value: PROCESSES },
+      { ok: false, error: "gone" },
+    ];
     await show("monitor");
     const card = screen.getByTestId("monitor-error-card");
     expect(card.textContent).toContain("System Monitor Error");
-    expect(card.textContent).toContain("Failed to fetch system processes. Make sure the application has proper permissions.");
+    expect(card.textContent).toContain(
+      "Failed to fetch system processes. Make sure the application has proper permissions.",
+    );
     expect(card.textContent).toContain("• Verify the list_processes command is implemented");
     expect(console.error).toHaveBeenCalledWith("🔥 Error fetching local processes:", "no host");
     await act(async () => {
@@ -174,7 +213,9 @@ describe("local screens: fetching", () => {
     let release: (v: unknown) => void = () => {};
     const view = await show("monitor");
     expect(listCalls()).toBe(1);
-    expect(console.log).toHaveBeenCalledWith("🚀 LocalMonitor mounted, starting process monitoring...");
+    expect(console.log).toHaveBeenCalledWith(
+      "🚀 LocalMonitor mounted, starting process monitoring...",
+    );
     expect(console.log).toHaveBeenCalledWith("✅ Retrieved 11 processes from system");
     invokeMock.mockImplementation(() => new Promise((resolve) => (release = resolve)));
     fireEvent.click(screen.getByText("Refresh"));
@@ -218,7 +259,9 @@ describe("AI scan", () => {
 
   it("sends the unfiltered list with the ID token and shows the recommendations joined", async () => {
     await show("ai");
-    fireEvent.change(screen.getByPlaceholderText("Search processes by name or PID..."), { target: { value: "chrome" } });
+    fireEvent.change(screen.getByPlaceholderText("Search processes by name or PID..."), {
+      target: { value: "chrome" },
+    });
     scanAnswer = { ok: true, value: ["a", "b"] };
     await run();
     const call = invokeMock.mock.calls.find(([c]) => c === "analyze_processes_with_ai");
@@ -238,12 +281,16 @@ describe("AI scan", () => {
     await show("ai");
     let finish: (v: unknown) => void = () => {};
     invokeMock.mockImplementation((command: string) =>
-      command === "analyze_processes_with_ai" ? new Promise((resolve) => (finish = resolve)) : Promise.resolve(PROCESSES),
+      command === "analyze_processes_with_ai"
+        ? new Promise((resolve) => (finish = resolve))
+        : Promise.resolve(PROCESSES),
     );
     await run();
     expect(screen.getByText("Analyzing processes with AI...")).toBeTruthy();
     await run();
-    expect(invokeMock.mock.calls.filter(([c]) => c === "analyze_processes_with_ai")).toHaveLength(1);
+    expect(invokeMock.mock.calls.filter(([c]) => c === "analyze_processes_with_ai")).toHaveLength(
+      1,
+    );
     await act(async () => {
       finish(["keep it clean"]);
       await vi.advanceTimersByTimeAsync(0);
@@ -256,7 +303,9 @@ describe("AI scan", () => {
     listAnswers = [{ ok: true, value: [] }];
     await show("ai");
     await run();
-    expect(invokeMock.mock.calls.filter(([c]) => c === "analyze_processes_with_ai")).toHaveLength(0);
+    expect(invokeMock.mock.calls.filter(([c]) => c === "analyze_processes_with_ai")).toHaveLength(
+      0,
+    );
     expect(screen.queryByTestId("ai-scan-overlay")).toBeNull();
   });
 });

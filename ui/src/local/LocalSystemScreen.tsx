@@ -2,9 +2,27 @@
 // this one component with different parameters (see localScreenVariants).
 import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { AlertTriangle, ArrowLeft, Brain, Loader2, Monitor, RefreshCw, Settings, X } from "lucide-react";
+import {
+  AlertTriangle,
+  ArrowLeft,
+  Brain,
+  Loader2,
+  Monitor,
+  RefreshCw,
+  Settings,
+  X,
+} from "lucide-react";
 import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
+import {
+  Alert,
+  AlertDescription,
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+} from "../shell/controls";
 import type { SignedInUser } from "../shell/user";
 import { classify } from "../sessions/catalogue";
 import { addCustomApp, removeCustomApp } from "../sessions/customApps";
@@ -19,7 +37,12 @@ import {
   type ProcessListLook,
 } from "../sessions/processViews";
 import type { LocalScreenVariant } from "./localScreenVariants";
-import { flaggedAlertText, footerText, OUTDATED_SUFFIX, recommendationTail } from "./localMonitorTexts";
+import {
+  flaggedAlertText,
+  footerText,
+  OUTDATED_SUFFIX,
+  recommendationTail,
+} from "./localMonitorTexts";
 import { useProcessPolling } from "./useProcessPolling";
 import { useAiScan } from "./useAiScan";
 
@@ -81,7 +104,10 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
   );
 
   const overlay = scanning ? (
-    <div data-testid="ai-scan-overlay" className="fixed inset-0 z-50 flex flex-col items-center justify-center gap-4 bg-black/70">
+    <div
+      data-testid="ai-scan-overlay"
+      className="fixed inset-0 z-50 flex flex-col items-center justify-center gap-4 bg-black/70"
+    >
       <div className="relative flex h-24 w-24 items-center justify-center">
         <span className="absolute inset-0 animate-ping rounded-full bg-purple-500/40" />
         <Loader2 className="h-10 w-10 animate-spin text-purple-200" />
@@ -93,7 +119,10 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
   if (!loading && errorText !== "" && processes.length === 0) {
     return (
       <Background>
-        <div data-screen="LocalSystemScreen" className="flex min-h-screen items-center justify-center p-6">
+        <div
+          data-screen="LocalSystemScreen"
+          className="flex min-h-screen items-center justify-center p-6"
+        >
           <Card className="w-full max-w-lg" data-testid="monitor-error-card">
             <CardContent className="space-y-4 p-6 text-center">
               <AlertTriangle className="mx-auto h-12 w-12 text-red-400" />
@@ -109,9 +138,7 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
             </CardContent>
           </Card>
         </div>
-        {customShown ? (
-          <div className="mx-auto max-w-lg p-6">{customPanel}</div>
-        ) : null}
+        {customShown ? <div className="mx-auto max-w-lg p-6">{customPanel}</div> : null}
         {overlay}
       </Background>
     );
@@ -139,10 +166,30 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
         ) : (
           <>
             <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
-              <Figure label="Total Processes" value={view.total} testId="figure-total" look={LOCAL_FIGURE} />
-              <Figure label="Running Apps" value={view.applicationGroups.length} testId="figure-apps" look={LOCAL_FIGURE} />
-              <Figure label="System Processes" value={view.systemProcesses.length} testId="figure-system" look={LOCAL_FIGURE} />
-              <Figure label="Suspicious Processes" value={view.flagged.length} testId="figure-suspicious" look={LOCAL_FIGURE} />
+              <Figure
+                label="Total Processes"
+                value={view.total}
+                testId="figure-total"
+                look={LOCAL_FIGURE}
+              />
+              <Figure
+                label="Running Apps"
+                value={view.applicationGroups.length}
+                testId="figure-apps"
+                look={LOCAL_FIGURE}
+              />
+              <Figure
+                label="System Processes"
+                value={view.systemProcesses.length}
+                testId="figure-system"
+                look={LOCAL_FIGURE}
+              />
+              <Figure
+                label="Suspicious Processes"
+                value={view.flagged.length}
+                testId="figure-suspicious"
+                look={LOCAL_FIGURE}
+              />
             </div>
 
             {variant.aiScan && recommendations.length > 0 ? (
@@ -273,7 +320,12 @@ function CustomPanel(props: {
               {props.names.map((name) => (
                 <Badge key={name} variant="destructive" data-testid="custom-name">
                   {name}
-                  <button type="button" className="ml-2" aria-label={`Remove ${name}`} onClick={() => props.onRemove(name)}>
+                  <button
+                    type="button"
+                    className="ml-2"
+                    aria-label={`Remove ${name}`}
+                    onClick={() => props.onRemove(name)}
+                  >
                     ×
                   </button>
                 </Badge>
@@ -281,7 +333,9 @@ function CustomPanel(props: {
             </div>
           </div>
         ) : null}
-        <p className="text-xs text-purple-300">Apps added here will be flagged as suspicious when detected in the process list.</p>
+        <p className="text-xs text-purple-300">
+          Apps added here will be flagged as suspicious when detected in the process list.
+        </p>
       </CardContent>
     </Card>
   );

@@ -1,7 +1,8 @@
 // The computed texts of the local screens.
 import type { ProcessInfo } from "../sessions/processInfo";
 
-export const FETCH_ERROR_TEXT = "Failed to fetch system processes. Make sure the application has proper permissions.";
+export const FETCH_ERROR_TEXT =
+  "Failed to fetch system processes. Make sure the application has proper permissions.";
 export const AI_SCAN_FAILED_TEXT = "Server overloaded. Please wait a few seconds and try again.";
 export const OUTDATED_SUFFIX = " Data may be outdated.";
 

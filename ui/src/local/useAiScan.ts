@@ -39,7 +39,10 @@ export function useAiScan(user: SignedInUser | null | undefined): AiScan {
       void (async () => {
         try {
           const idToken = await user.getIdToken();
-          const answer = await invoke<unknown>("analyze_processes_with_ai", { processes: request, idToken });
+          const answer = await invoke<unknown>("analyze_processes_with_ai", {
+            processes: request,
+            idToken,
+          });
           const lines = asTexts(answer);
           if (mounted.current) setRecommendations(lines);
         } catch (error) {

@@ -16,7 +16,12 @@ import CreateSessionScreen from "./CreateSessionScreen";
 import { setWholeSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 
-const user = { uid: "owner-1", email: "ada@example.com", displayName: "Ada", emailVerified: true } as unknown as SignedInUser;
+const user = {
+  uid: "owner-1",
+  email: "ada@example.com",
+  displayName: "Ada",
+  emailVerified: true,
+} as unknown as SignedInUser;
 
 function WaitingRoomStub() {
   return <p>waiting room {useParams().sessionId}</p>;
@@ -38,11 +43,13 @@ const passwordField = () => field("Enter a secure password");
 const appField = () => field("Add app name to flag as suspicious");
 // bcrypt at cost 10 takes a while on a busy machine.
 const SLOW = { timeout: 20000 };
-const disabled = (element: HTMLElement) => (element as HTMLInputElement | HTMLButtonElement).disabled;
+const disabled = (element: HTMLElement) =>
+  (element as HTMLInputElement | HTMLButtonElement).disabled;
 let dialogs: string[];
 
 /** Sets a field's text in one change, as pasting would. */
-const setValue = (input: HTMLElement, value: string) => fireEvent.change(input, { target: { value } });
+const setValue = (input: HTMLElement, value: string) =>
+  fireEvent.change(input, { target: { value } });
 
 beforeEach(() => {
   dialogs = [];
@@ -131,7 +138,9 @@ describe("creating", { timeout: 30000 }, () => {
   it("locks the form, stores the creation fields, sends the invitation and opens the waiting room", async () => {
     const ui = userEvent.setup();
     let release!: () => void;
-    vi.mocked(setWholeSession).mockImplementation(() => new Promise<void>((resolve) => (release = resolve)));
+    vi.mocked(setWholeSession).mockImplementation(
+      () => new Promise<void>((resolve) => (release = resolve)),
+    );
     renderScreen();
     setValue(field("e.g., Frontend Developer Interview"), "Backend Interview");
     await ui.type(appField(), "Discord{Enter}");
@@ -184,8 +193,12 @@ describe("creating", { timeout: 30000 }, () => {
     renderScreen();
     setValue(passwordField(), "12345");
     await ui.click(screen.getByRole("button", { name: "Create Session" }));
-    expect(dialogs).toEqual(["Error: Invalid Password\nPassword must be at least 6 characters long."]);
-    expect(console.log).toHaveBeenCalledWith("Toast: Invalid Password - Password must be at least 6 characters long.");
+    expect(dialogs).toEqual([
+      "Error: Invalid Password\nPassword must be at least 6 characters long.",
+    ]);
+    expect(console.log).toHaveBeenCalledWith(
+      "Toast: Invalid Password - Password must be at least 6 characters long.",
+    );
     expect(setWholeSession).not.toHaveBeenCalled();
   });
 
@@ -197,7 +210,10 @@ describe("creating", { timeout: 30000 }, () => {
     setValue(field("candidate@example.com"), "jane@example.com");
     const password = passwordField().value;
     await ui.click(screen.getByRole("button", { name: "Create Session" }));
-    await waitFor(() => expect(dialogs).toEqual(["Error: Error\nFailed to create session. Please try again."]), SLOW);
+    await waitFor(
+      () => expect(dialogs).toEqual(["Error: Error\nFailed to create session. Please try again."]),
+      SLOW,
+    );
     expect(log).toHaveBeenCalledWith("Error creating session:", expect.any(Error));
     expect(invokeAsUser).not.toHaveBeenCalled();
     expect(field("candidate@example.com").value).toBe("jane@example.com");

@@ -135,7 +135,9 @@ export function CreateSessionView<Prepared>({
           placeholder={texts.namePlaceholder}
           disabled={creating}
         />
-        <p className="text-xs text-purple-300/80">If left empty, a default name will be generated</p>
+        <p className="text-xs text-purple-300/80">
+          If left empty, a default name will be generated
+        </p>
       </div>
     ),
     customApps: (
@@ -150,7 +152,11 @@ export function CreateSessionView<Prepared>({
             placeholder="Add app name to flag as suspicious"
             disabled={creating}
           />
-          <Button onClick={addApp} disabled={creating || appEntry.trim() === ""} variant="secondary">
+          <Button
+            onClick={addApp}
+            disabled={creating || appEntry.trim() === ""}
+            variant="secondary"
+          >
             <Plus className="h-4 w-4" />
             Add
           </Button>
@@ -173,7 +179,9 @@ export function CreateSessionView<Prepared>({
             ))}
           </div>
         )}
-        <p className="text-xs text-purple-300/80">Add app names that should be flagged as suspicious during monitoring</p>
+        <p className="text-xs text-purple-300/80">
+          Add app names that should be flagged as suspicious during monitoring
+        </p>
       </div>
     ),
     email: (
@@ -202,7 +210,9 @@ export function CreateSessionView<Prepared>({
           shown={showPassword}
           onToggle={() => setShowPassword((shown) => !shown)}
         />
-        <p className="text-xs text-purple-300/80">Minimum 6 characters. Share this with your candidate to join the session.</p>
+        <p className="text-xs text-purple-300/80">
+          Minimum 6 characters. Share this with your candidate to join the session.
+        </p>
       </div>
     ),
   };
@@ -211,7 +221,12 @@ export function CreateSessionView<Prepared>({
     <Background>
       <div className="mx-auto max-w-2xl px-4 py-10">
         <div className="mb-8 flex items-center gap-4">
-          <Button variant="ghost" size="icon" aria-label="Back to dashboard" onClick={() => navigate("/dashboard")}>
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label="Back to dashboard"
+            onClick={() => navigate("/dashboard")}
+          >
             <ArrowLeft className="h-5 w-5" />
           </Button>
           <div>

@@ -17,7 +17,11 @@ import { readSession, updateSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 
 const HASH = bcrypt.hashSync("letmein", 4);
-const user = { uid: "cand-1", email: "cand@example.com", emailVerified: true } as unknown as SignedInUser;
+const user = {
+  uid: "cand-1",
+  email: "cand@example.com",
+  emailVerified: true,
+} as unknown as SignedInUser;
 
 function MonitorStub() {
   return <p>monitor {useParams().sessionId}</p>;
@@ -35,14 +39,17 @@ function renderScreen() {
 }
 
 const idField = () => screen.getByPlaceholderText("Enter session ID") as HTMLInputElement;
-const passwordField = () => screen.getByPlaceholderText("Enter session password") as HTMLInputElement;
-const joinButton = () => screen.getByRole("button", { name: /Join Session|Verifying\.\.\./ }) as HTMLButtonElement;
+const passwordField = () =>
+  screen.getByPlaceholderText("Enter session password") as HTMLInputElement;
+const joinButton = () =>
+  screen.getByRole("button", { name: /Join Session|Verifying\.\.\./ }) as HTMLButtonElement;
 const alertText = () => screen.queryByRole("alert")?.textContent ?? null;
 
 // Room for a busy machine; nothing here measures time.
 const SLOW = { timeout: 20000 };
 /** Sets a field's text in one change, as pasting would. */
-const setValue = (input: HTMLElement, value: string) => fireEvent.change(input, { target: { value } });
+const setValue = (input: HTMLElement, value: string) =>
+  fireEvent.change(input, { target: { value } });
 
 beforeEach(() => {
   vi.spyOn(console, "log").mockImplementation(() => {});
@@ -81,33 +88,53 @@ describe("join screen", { timeout: 30000 }, () => {
     ["password empty", "ABC", ""],
     ["ID empty", "", "letmein"],
     ["ID of blanks", "   ", "letmein"],
-  ])("Enter with %s names the missing field though the button waits", async (_case, id, password) => {
-    const ui = userEvent.setup();
-    renderScreen();
-    if (id) setValue(idField(), id);
-    if (password) setValue(passwordField(), password);
-    expect(joinButton().disabled).toBe(id === "" || password === "");
-    await ui.type(password ? passwordField() : idField(), "{Enter}");
-    expect(alertText()).toBe("Session ID and password required");
-    expect(readSession).not.toHaveBeenCalled();
-  });
+  ])(
+    "Enter with %s names the missing field though the button waits",
+    async (_case, id, password) => {
+      const ui = userEvent.setup();
+      renderScreen();
+      if (id) setValue(idField(), id);
+      if (password) setValue(passwordField(), password);
+      expect(joinButton().disabled).toBe(id === "" || password === "");
+      await ui.type(password ? passwordField() : idField(), "{Enter}");
+      expect(alertText()).toBe("Session ID and password required");
+      expect(readSession).not.toHaveBeenCalled();
+    },
+  );
 
   it("locks everything while verifying, keeps the entries after a refusal and clears the error on retry", async () => {
     const ui = userEvent.setup();
     let answer!: (data: Record<string, unknown> | null) => void;
-    vi.mocked(readSession).mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    vi.mocked(readSession).mockImplementationOnce(
+      () => new Promise((resolve) => (answer = resolve)),
+    );
     renderScreen();
     setValue(idField(), "NoSuchSession");
     setValue(passwordField(), "letmein");
     await ui.click(joinButton());
     expect(joinButton().textContent).toBe("Verifying...");
-    expect([idField().disabled, passwordField().disabled, joinButton().disabled]).toEqual([true, true, true]);
-    expect((screen.getByRole("button", { name: "Show password" }) as HTMLButtonElement).disabled).toBe(true);
+    expect([idField().disabled, passwordField().disabled, joinButton().disabled]).toEqual([
+      true,
+      true,
+      true,
+    ]);
+    expect(
+      (screen.getByRole("button", { name: "Show password" }) as HTMLButtonElement).disabled,
+    ).toBe(true);
     answer(null);
     await waitFor(() => expect(alertText()).toBe("Session not found"), SLOW);
-    expect([idField().value, passwordField().value, idField().disabled]).toEqual(["NoSuchSession", "letmein", false]);
+    expect([idField().value, passwordField().value, idField().disabled]).toEqual([
+      "NoSuchSession",
+      "letmein",
+      false,
+    ]);
 
-    vi.mocked(readSession).mockResolvedValueOnce({ password: HASH, status: "waiting", expectedCandidateEmail: "", candidateUserId: null });
+    vi.mocked(readSession).mockResolvedValueOnce({
+      password: HASH,
+      status: "waiting",
+      expectedCandidateEmail: "",
+      candidateUserId: null,
+    });
     await ui.clear(passwordField());
     await ui.type(passwordField(), "wrong!{Enter}");
     await waitFor(() => expect(alertText()).toBe("Incorrect password"), SLOW);
@@ -115,17 +142,33 @@ describe("join screen", { timeout: 30000 }, () => {
 
   it("joins with the trimmed ID and opens the live monitor", async () => {
     const ui = userEvent.setup();
-    vi.mocked(readSession).mockResolvedValue({ name: "S", password: HASH, status: "waiting", expectedCandidateEmail: "CAND@example.com", candidateUserId: null });
+    vi.mocked(readSession).mockResolvedValue({
+      name: "S",
+      password: HASH,
+      status: "waiting",
+      expectedCandidateEmail: "CAND@example.com",
+      candidateUserId: null,
+    });
     renderScreen();
     setValue(idField(), "  AbCdEfGhIj12  ");
     setValue(passwordField(), "letmein");
     await ui.click(joinButton());
-    expect((await screen.findByText(/^monitor /, {}, SLOW)).textContent).toBe("monitor AbCdEfGhIj12");
+    expect((await screen.findByText(/^monitor /, {}, SLOW)).textContent).toBe(
+      "monitor AbCdEfGhIj12",
+    );
     expect(readSession).toHaveBeenCalledWith("AbCdEfGhIj12");
-    expect(invokeAsUser).toHaveBeenCalledWith("join_session_and_start_monitoring", { sessionId: "AbCdEfGhIj12", userId: "cand-1" });
+    expect(invokeAsUser).toHaveBeenCalledWith("join_session_and_start_monitoring", {
+      sessionId: "AbCdEfGhIj12",
+      userId: "cand-1",
+    });
     expect(updateSession).toHaveBeenCalledWith(
       "AbCdEfGhIj12",
-      expect.objectContaining({ candidateJoined: true, candidateUserId: "cand-1", status: "waiting", name: "S" }),
+      expect.objectContaining({
+        candidateJoined: true,
+        candidateUserId: "cand-1",
+        status: "waiting",
+        name: "S",
+      }),
     );
   });
 });

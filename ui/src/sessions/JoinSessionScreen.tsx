@@ -76,7 +76,10 @@ export const interviewJoinOptions: JoinScreenOptions = {
   variant: interviewJoinVariant,
 };
 
-export function JoinSessionView({ user, options }: GuardedScreenProps & { options: JoinScreenOptions }) {
+export function JoinSessionView({
+  user,
+  options,
+}: GuardedScreenProps & { options: JoinScreenOptions }) {
   const navigate = useNavigate();
   const ids = useId();
   const [sessionId, setSessionId] = useState("");
@@ -114,7 +117,12 @@ export function JoinSessionView({ user, options }: GuardedScreenProps & { option
         <Card className="w-full max-w-md">
           <CardHeader>
             <div className="flex items-center gap-3">
-              <Button variant="ghost" size="icon" aria-label="Back to dashboard" onClick={() => navigate("/dashboard")}>
+              <Button
+                variant="ghost"
+                size="icon"
+                aria-label="Back to dashboard"
+                onClick={() => navigate("/dashboard")}
+              >
                 <ArrowLeft className="h-5 w-5" />
               </Button>
               <CardTitle>{texts.title}</CardTitle>
@@ -155,7 +163,11 @@ export function JoinSessionView({ user, options }: GuardedScreenProps & { option
                 onToggle={() => setShowPassword((shown) => !shown)}
               />
             </div>
-            <Button className="w-full" onClick={join} disabled={verifying || sessionId === "" || password === ""}>
+            <Button
+              className="w-full"
+              onClick={join}
+              disabled={verifying || sessionId === "" || password === ""}
+            >
               {verifying ? (
                 <>
                   <Loader2 className="h-4 w-4 animate-spin" />
@@ -166,7 +178,10 @@ export function JoinSessionView({ user, options }: GuardedScreenProps & { option
               )}
             </Button>
             {texts.boxes.map((box) => (
-              <div key={box.title} className="rounded-lg border border-purple-400/20 bg-white/5 p-4">
+              <div
+                key={box.title}
+                className="rounded-lg border border-purple-400/20 bg-white/5 p-4"
+              >
                 <h4 className="mb-2 font-semibold">{box.title}</h4>
                 <ul className="space-y-1 text-sm text-purple-200/90">
                   {box.lines.map((line) => (

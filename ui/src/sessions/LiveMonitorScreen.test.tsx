@@ -4,7 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SignedInUser } from "../shell/user";
 import { flaggedAlertText, footerText, lifetimeBannerText } from "./liveMonitorTexts";
 
-const listeners = vi.hoisted(() => [] as { onData: (data: Record<string, unknown> | null) => void; stopped: boolean }[]);
+const listeners = vi.hoisted(
+  () => [] as { onData: (data: Record<string, unknown> | null) => void; stopped: boolean }[],
+);
 vi.mock("./sessionDocumentStore", () => ({
   watchSession: vi.fn((_id: string, onData: (data: Record<string, unknown> | null) => void) => {
     const entry = { onData, stopped: false };
@@ -24,8 +26,16 @@ import { updateSession } from "./sessionDocumentStore";
 
 const ID = "AbCdEfGhIj12";
 const NOW = new Date("2026-12-15T12:00:00.000Z").getTime();
-const owner = { uid: "owner-1", email: "owner@example.com", emailVerified: true } as unknown as SignedInUser;
-const candidate = { uid: "cand-1", email: "cand@example.com", emailVerified: true } as unknown as SignedInUser;
+const owner = {
+  uid: "owner-1",
+  email: "owner@example.com",
+  emailVerified: true,
+} as unknown as SignedInUser;
+const candidate = {
+  uid: "cand-1",
+  email: "cand@example.com",
+  emailVerified: true,
+} as unknown as SignedInUser;
 
 const PROCESSES = [
   { pid: "100", name: "/opt/interview coder/ic" },
@@ -55,7 +65,10 @@ function renderMonitor(user: SignedInUser) {
   render(
     <MemoryRouter initialEntries={[`/monitor/${ID}`]}>
       <Routes>
-        <Route path="/monitor/:sessionId" element={<LiveMonitorScreen user={user} sessionId={ID} />} />
+        <Route
+          path="/monitor/:sessionId"
+          element={<LiveMonitorScreen user={user} sessionId={ID} />}
+        />
         <Route path="/dashboard" element={<p>dashboard page</p>} />
       </Routes>
     </MemoryRouter>,
@@ -72,10 +85,16 @@ async function snapshot(data: Record<string, unknown> | null) {
 const byTestId = (id: string) => screen.getByTestId(id).textContent;
 const page = () => document.body.textContent ?? "";
 const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
-const rows = (card: string) => within(screen.getByTestId(card)).queryAllByTestId("process-row").map((r) => r.textContent);
+const rows = (card: string) =>
+  within(screen.getByTestId(card))
+    .queryAllByTestId("process-row")
+    .map((r) => r.textContent);
 
 beforeEach(() => {
-  vi.useFakeTimers({ now: NOW, toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"] });
+  vi.useFakeTimers({
+    now: NOW,
+    toFake: ["setTimeout", "setInterval", "clearTimeout", "clearInterval", "Date"],
+  });
   listeners.length = 0;
   dialogs = [];
   vi.spyOn(window, "alert").mockImplementation((t) => void dialogs.push(String(t)));
@@ -139,9 +158,13 @@ describe("the owner's screen", () => {
     expect(byTestId("history-banner")).toBe(
       "This session has been flagged as suspicious due to detected cheating tools. Total suspicious processes detected: 1",
     );
-    expect(byTestId("disconnect-banner")).toBe("Candidate may be disconnected - no heartbeat in over 10 seconds.");
+    expect(byTestId("disconnect-banner")).toBe(
+      "Candidate may be disconnected - no heartbeat in over 10 seconds.",
+    );
     expect(screen.queryByTestId("lifetime-banner")).toBeNull();
-    expect(byTestId("flagged-alert")).toBe("2 suspicious processes detected! Cheating tools or unauthorized applications found.");
+    expect(byTestId("flagged-alert")).toBe(
+      "2 suspicious processes detected! Cheating tools or unauthorized applications found.",
+    );
     expect(rows("suspicious-card")).toEqual(["Interview CoderPID: 100•2 processesALERT"]);
     expect(rows("applications-card")).toEqual(["Google ChromePID: 200•2 processesAPP"]);
     expect(rows("system-card")).toEqual(["/usr/bin/bashPID: 300SAFE", "PID: 301SAFE"]);
@@ -154,22 +177,29 @@ describe("the owner's screen", () => {
   it("searching narrows the lists and the footer, never the total", async () => {
     renderMonitor(owner);
     await snapshot(session());
-    fireEvent.change(screen.getByPlaceholderText("Search processes by name or PID..."), { target: { value: "30" } });
+    fireEvent.change(screen.getByPlaceholderText("Search processes by name or PID..."), {
+      target: { value: "30" },
+    });
     expect(byTestId("figure-total")).toBe("6");
     expect(byTestId("figure-suspicious")).toBe("0");
     expect(screen.queryByTestId("suspicious-card")).toBeNull();
     expect(rows("system-card")).toEqual(["/usr/bin/bashPID: 300SAFE", "PID: 301SAFE"]);
     expect(page()).toContain("No applications found matching your search.");
-    expect(byTestId("footer")).toBe('Live session data • 2 of 6 processes shown • Filtered by "30"');
+    expect(byTestId("footer")).toBe(
+      'Live session data • 2 of 6 processes shown • Filtered by "30"',
+    );
   });
 
   it("an empty list: zero figures and both empty lines; the last five minutes warn", async () => {
     renderMonitor(owner);
     await snapshot(session({ candidateJoined: false, createdAt: new Date(NOW - 3300_000) }));
-    for (const id of ["figure-total", "figure-apps", "figure-system", "figure-suspicious"]) expect(byTestId(id)).toBe("0");
+    for (const id of ["figure-total", "figure-apps", "figure-system", "figure-suspicious"])
+      expect(byTestId(id)).toBe("0");
     expect(page()).toContain("No applications found matching your search.");
     expect(page()).toContain("No system processes found matching your search.");
-    expect(byTestId("lifetime-banner")).toBe("Session will automatically end in 00:05:00. Save any important data now.");
+    expect(byTestId("lifetime-banner")).toBe(
+      "Session will automatically end in 00:05:00. Save any important data now.",
+    );
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(byTestId("remaining")).toBe("00:04:59");
   });
@@ -180,7 +210,9 @@ describe("the owner's screen", () => {
     expect(within(screen.getByTestId("stored-custom-apps")).getByText("zoom")).toBeTruthy();
     fireEvent.click(button("Custom Apps"));
     expect(page()).toContain("Manage Custom Suspicious Apps");
-    expect(page()).toContain("Apps added here will be flagged as suspicious when detected in the process list.");
+    expect(page()).toContain(
+      "Apps added here will be flagged as suspicious when detected in the process list.",
+    );
     expect(button("Add").disabled).toBe(true);
 
     const field = screen.getByPlaceholderText("Enter app name to flag as suspicious");
@@ -188,7 +220,10 @@ describe("the owner's screen", () => {
     expect(button("Add").disabled).toBe(false);
     fireEvent.keyDown(field, { key: "Enter" });
     expect((field as HTMLInputElement).value).toBe("");
-    expect(vi.mocked(updateSession)).toHaveBeenCalledWith(ID, { customSuspiciousApps: ["zoom", "bash"], lastUpdate: new Date(NOW) });
+    expect(vi.mocked(updateSession)).toHaveBeenCalledWith(ID, {
+      customSuspiciousApps: ["zoom", "bash"],
+      lastUpdate: new Date(NOW),
+    });
     expect(page()).toContain("Current Custom Apps:");
     // Flagged before the write comes back; the group is named from the stored list only.
     expect(byTestId("figure-suspicious")).toBe("3");
@@ -196,10 +231,16 @@ describe("the owner's screen", () => {
 
     fireEvent.change(field, { target: { value: "Chrome" } });
     fireEvent.click(button("Add"));
-    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(ID, { customSuspiciousApps: ["zoom", "chrome"], lastUpdate: new Date(NOW) });
+    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(ID, {
+      customSuspiciousApps: ["zoom", "chrome"],
+      lastUpdate: new Date(NOW),
+    });
 
     fireEvent.click(button("Remove bash"));
-    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(ID, { customSuspiciousApps: ["zoom"], lastUpdate: new Date(NOW) });
+    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(ID, {
+      customSuspiciousApps: ["zoom"],
+      lastUpdate: new Date(NOW),
+    });
     expect(byTestId("figure-suspicious")).toBe("4");
     fireEvent.click(button("Close"));
     expect(screen.queryByTestId("custom-panel")).toBeNull();
@@ -209,12 +250,24 @@ describe("the owner's screen", () => {
     renderMonitor(owner);
     await snapshot(session());
     let finish!: () => void;
-    vi.mocked(updateSession).mockImplementationOnce(() => new Promise<void>((resolve) => (finish = resolve)));
+    vi.mocked(updateSession).mockImplementationOnce(
+      () => new Promise<void>((resolve) => (finish = resolve)),
+    );
     fireEvent.click(button("Expire Session"));
     expect(button("Expiring...").disabled).toBe(true);
-    expect(vi.mocked(updateSession)).toHaveBeenCalledWith(ID, expect.objectContaining({ status: "expired", endedBy: "owner-1", finalProcessCount: 6, wasSuspicious: true }));
+    expect(vi.mocked(updateSession)).toHaveBeenCalledWith(
+      ID,
+      expect.objectContaining({
+        status: "expired",
+        endedBy: "owner-1",
+        finalProcessCount: 6,
+        wasSuspicious: true,
+      }),
+    );
     await act(async () => finish());
-    expect(dialogs).toEqual(["Session Expired\nThe monitoring session has expired and will auto-delete in 24 hours."]);
+    expect(dialogs).toEqual([
+      "Session Expired\nThe monitoring session has expired and will auto-delete in 24 hours.",
+    ]);
     expect(page()).toContain("dashboard page");
   });
 });
@@ -226,13 +279,19 @@ describe("the candidate's screen and the error page", () => {
     expect(within(screen.getByTestId("stored-custom-apps")).getByText("bash")).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Custom Apps" })).toBeNull();
     expect(screen.queryByTestId("disconnect-banner")).toBeNull();
-    expect(rows("suspicious-card")).toEqual(["Interview CoderPID: 100•2 processesALERT", "BashPID: 300ALERT"]);
+    expect(rows("suspicious-card")).toEqual([
+      "Interview CoderPID: 100•2 processesALERT",
+      "BashPID: 300ALERT",
+    ]);
     expect(button("Expire Session").disabled).toBe(false);
   });
 
   it.each([
     [null, "Session not found."],
-    [session({ status: "expired" }), "This session has expired and can be deleted from the dashboard."],
+    [
+      session({ status: "expired" }),
+      "This session has expired and can be deleted from the dashboard.",
+    ],
     [session({ userId: "x", candidateUserId: "y" }), "You're not authorized to join this session."],
   ])("error page: %#", async (doc, text) => {
     renderMonitor(owner);

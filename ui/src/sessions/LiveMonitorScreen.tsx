@@ -65,7 +65,13 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
             <div>
               <h1 className="text-2xl font-bold">Live Monitoring Session</h1>
               <p className="text-sm text-purple-200/80">
-                Session ID: <code className="rounded bg-black/30 px-2 py-0.5 font-mono" data-testid="session-id">{sessionId}</code>
+                Session ID:{" "}
+                <code
+                  className="rounded bg-black/30 px-2 py-0.5 font-mono"
+                  data-testid="session-id"
+                >
+                  {sessionId}
+                </code>
               </p>
             </div>
           </div>
@@ -80,9 +86,15 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
           />
         </header>
 
-        {view.lifetimeBanner && <Banner testId="lifetime-banner" text={view.lifetimeBanner} tone="warning" />}
-        {view.historyBanner && <Banner testId="history-banner" text={view.historyBanner} tone="danger" />}
-        {view.disconnectBanner && <Banner testId="disconnect-banner" text={view.disconnectBanner} tone="warning" />}
+        {view.lifetimeBanner && (
+          <Banner testId="lifetime-banner" text={view.lifetimeBanner} tone="warning" />
+        )}
+        {view.historyBanner && (
+          <Banner testId="history-banner" text={view.historyBanner} tone="danger" />
+        )}
+        {view.disconnectBanner && (
+          <Banner testId="disconnect-banner" text={view.disconnectBanner} tone="warning" />
+        )}
 
         {state.loading ? (
           <div className="flex flex-col items-center gap-3 py-20" data-testid="loading">
@@ -93,18 +105,39 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
           <>
             <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
               <Figure label="Total Processes" value={classification.total} testId="figure-total" />
-              <Figure label="Running Apps" value={classification.applicationGroups.length} testId="figure-apps" />
-              <Figure label="System Processes" value={classification.systemProcesses.length} testId="figure-system" />
-              <Figure label="Suspicious Detections" value={view.suspiciousDetections} testId="figure-suspicious" />
+              <Figure
+                label="Running Apps"
+                value={classification.applicationGroups.length}
+                testId="figure-apps"
+              />
+              <Figure
+                label="System Processes"
+                value={classification.systemProcesses.length}
+                testId="figure-system"
+              />
+              <Figure
+                label="Suspicious Detections"
+                value={view.suspiciousDetections}
+                testId="figure-suspicious"
+              />
             </div>
 
-            <SearchBox value={search} onChange={setSearch} placeholder="Search processes by name or PID..." />
+            <SearchBox
+              value={search}
+              onChange={setSearch}
+              placeholder="Search processes by name or PID..."
+            />
 
             {isOwner && panelOpen && (
               <Card data-testid="custom-panel">
                 <CardHeader className="flex-row items-center justify-between space-y-0">
                   <CardTitle className="text-lg">Manage Custom Suspicious Apps</CardTitle>
-                  <Button variant="ghost" size="icon" aria-label="Close" onClick={() => setPanelOpen(false)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    aria-label="Close"
+                    onClick={() => setPanelOpen(false)}
+                  >
                     <X className="h-4 w-4" />
                   </Button>
                 </CardHeader>
@@ -143,7 +176,9 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
               </Card>
             )}
 
-            {view.flaggedAlert && <Banner testId="flagged-alert" text={view.flaggedAlert} tone="danger" />}
+            {view.flaggedAlert && (
+              <Banner testId="flagged-alert" text={view.flaggedAlert} tone="danger" />
+            )}
 
             {stored.length > 0 && <StoredCustomApps apps={stored} />}
 

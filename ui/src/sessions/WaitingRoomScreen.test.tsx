@@ -3,8 +3,19 @@ import { MemoryRouter, Route, Routes, useParams } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SignedInUser } from "../shell/user";
 
-type Listener = { onData: (data: Record<string, unknown> | null) => void; onError: (e: unknown) => void };
-const listeners = vi.hoisted(() => [] as { id: string; onData: Listener["onData"]; onError: Listener["onError"]; stopped: boolean }[]);
+type Listener = {
+  onData: (data: Record<string, unknown> | null) => void;
+  onError: (e: unknown) => void;
+};
+const listeners = vi.hoisted(
+  () =>
+    [] as {
+      id: string;
+      onData: Listener["onData"];
+      onError: Listener["onError"];
+      stopped: boolean;
+    }[],
+);
 vi.mock("./sessionDocumentStore", () => ({
   watchSession: vi.fn((id: string, onData: Listener["onData"], onError: Listener["onError"]) => {
     const entry = { id, onData, onError, stopped: false };
@@ -19,7 +30,11 @@ vi.mock("./sessionDocumentStore", () => ({
 import WaitingRoomScreen, { WaitingRoomView } from "./WaitingRoomScreen";
 import { updateSession } from "./sessionDocumentStore";
 
-const user = { uid: "owner-1", email: "o@example.com", emailVerified: true } as unknown as SignedInUser;
+const user = {
+  uid: "owner-1",
+  email: "o@example.com",
+  emailVerified: true,
+} as unknown as SignedInUser;
 const ID = "AbCdEfGhIj12";
 
 function MonitorStub() {
@@ -30,7 +45,10 @@ function renderRoom() {
   render(
     <MemoryRouter initialEntries={[`/session-waiting/${ID}`]}>
       <Routes>
-        <Route path="/session-waiting/:sessionId" element={<WaitingRoomScreen user={user} sessionId={ID} />} />
+        <Route
+          path="/session-waiting/:sessionId"
+          element={<WaitingRoomScreen user={user} sessionId={ID} />}
+        />
         <Route path="/monitor/:sessionId" element={<MonitorStub />} />
         <Route path="/dashboard" element={<p>dashboard</p>} />
       </Routes>
@@ -38,9 +56,13 @@ function renderRoom() {
   );
 }
 
-const snapshot = (data: Record<string, unknown> | null) => act(() => listeners.at(-1)!.onData(data));
+const snapshot = (data: Record<string, unknown> | null) =>
+  act(() => listeners.at(-1)!.onData(data));
 const text = (testId: string) => screen.getByTestId(testId).textContent;
-const startButton = () => screen.getByRole("button", { name: /Start Without Candidate|Start Monitoring Now|Starting\.\.\./ }) as HTMLButtonElement;
+const startButton = () =>
+  screen.getByRole("button", {
+    name: /Start Without Candidate|Start Monitoring Now|Starting\.\.\./,
+  }) as HTMLButtonElement;
 const page = () => document.body.textContent ?? "";
 let dialogs: string[];
 
@@ -64,7 +86,9 @@ describe("listening", () => {
   it("shows the not-found alert until the document arrives, then follows candidateJoined live", () => {
     renderRoom();
     expect(listeners[0].id).toBe(ID);
-    expect(screen.getByRole("alert").textContent).toBe("Session not found. Please check the session ID and try again.");
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Session not found. Please check the session ID and try again.",
+    );
     snapshot(null);
     expect(screen.getByRole("alert").textContent).toBe("Session not found.");
 
@@ -120,11 +144,15 @@ describe("copying the ID", () => {
     ["the clipboard refuses: selection fallback", false],
   ])("%s; the notice lasts 2 seconds", async (_case, accepts) => {
     vi.useFakeTimers();
-    const writeText = vi.fn(() => (accepts ? Promise.resolve() : Promise.reject(new Error("denied"))));
+    const writeText = vi.fn(() =>
+      accepts ? Promise.resolve() : Promise.reject(new Error("denied")),
+    );
     Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
     const copied: string[] = [];
     const execCommand = vi.fn((command: string) => {
-      copied.push(`${command}:${(document.activeElement as HTMLTextAreaElement | null)?.value ?? ""}`);
+      copied.push(
+        `${command}:${(document.activeElement as HTMLTextAreaElement | null)?.value ?? ""}`,
+      );
       return true;
     });
     Object.defineProperty(document, "execCommand", { value: execCommand, configurable: true });
@@ -153,40 +181,43 @@ describe("starting", () => {
   it.each([
     ["without the candidate", false, "Waiting for candidate to join", "Waiting"],
     ["with the candidate", true, "Starting monitoring...", "Starting..."],
-  ])("%s: one update, a guarded second click, the monitor after 1.5 s", async (_case, joined, subtitle, badge) => {
-    vi.useFakeTimers();
-    vi.setSystemTime(new Date("2026-03-04T10:00:00Z"));
-    renderRoom();
-    snapshot({ name: "Backend", candidateJoined: joined });
-    await act(async () => {
-      fireEvent.click(startButton());
-      fireEvent.click(startButton());
-    });
-    expect(updateSession).toHaveBeenCalledTimes(1);
-    const now = new Date("2026-03-04T10:00:00Z");
-    expect(updateSession).toHaveBeenCalledWith(ID, {
-      status: "active",
-      sessionStarted: true,
-      monitoringStartedAt: now,
-      isActive: true,
-      lastUpdate: now,
-    });
-    expect(startButton().textContent).toBe("Starting...");
-    expect(startButton().disabled).toBe(true);
-    expect(text("waiting-subtitle")).toBe(subtitle);
-    expect(text("session-status")).toBe(badge);
+  ])(
+    "%s: one update, a guarded second click, the monitor after 1.5 s",
+    async (_case, joined, subtitle, badge) => {
+      vi.useFakeTimers();
+      vi.setSystemTime(new Date("2026-03-04T10:00:00Z"));
+      renderRoom();
+      snapshot({ name: "Backend", candidateJoined: joined });
+      await act(async () => {
+        fireEvent.click(startButton());
+        fireEvent.click(startButton());
+      });
+      expect(updateSession).toHaveBeenCalledTimes(1);
+      const now = new Date("2026-03-04T10:00:00Z");
+      expect(updateSession).toHaveBeenCalledWith(ID, {
+        status: "active",
+        sessionStarted: true,
+        monitoringStartedAt: now,
+        isActive: true,
+        lastUpdate: now,
+      });
+      expect(startButton().textContent).toBe("Starting...");
+      expect(startButton().disabled).toBe(true);
+      expect(text("waiting-subtitle")).toBe(subtitle);
+      expect(text("session-status")).toBe(badge);
 
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(1499);
-    });
-    expect(screen.queryByText(/^monitor /)).toBeNull();
-    fireEvent.click(startButton());
-    expect(updateSession).toHaveBeenCalledTimes(1);
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(1);
-    });
-    expect(screen.getByText(/^monitor /).textContent).toBe(`monitor ${ID}`);
-  });
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(1499);
+      });
+      expect(screen.queryByText(/^monitor /)).toBeNull();
+      fireEvent.click(startButton());
+      expect(updateSession).toHaveBeenCalledTimes(1);
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(1);
+      });
+      expect(screen.getByText(/^monitor /).textContent).toBe(`monitor ${ID}`);
+    },
+  );
 
   it("a failed start is logged and notified, and the buttons come back", async () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -225,10 +256,15 @@ describe("the same room with other options", () => {
   it("without an ID shows the not-found alert and never listens", () => {
     render(
       <MemoryRouter>
-        <WaitingRoomView sessionId={undefined} options={{ destination: (id) => `/elsewhere/${id}` }} />
+        <WaitingRoomView
+          sessionId={undefined}
+          options={{ destination: (id) => `/elsewhere/${id}` }}
+        />
       </MemoryRouter>,
     );
-    expect(screen.getByRole("alert").textContent).toBe("Session not found. Please check the session ID and try again.");
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Session not found. Please check the session ID and try again.",
+    );
     expect(listeners).toEqual([]);
   });
 

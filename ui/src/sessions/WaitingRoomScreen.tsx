@@ -8,7 +8,12 @@ import { Alert, AlertDescription, Badge, Button, Card, CardContent } from "../sh
 import type { GuardedScreenProps } from "../shell/screenProps";
 import { useToast } from "../shell/toast";
 import { copyTextToClipboard } from "./clipboardCopy";
-import { asSessionDocument, buildStart, DEFAULT_REFRESH_RATE, type SessionDocument } from "./sessionDocument";
+import {
+  asSessionDocument,
+  buildStart,
+  DEFAULT_REFRESH_RATE,
+  type SessionDocument,
+} from "./sessionDocument";
 import { updateSession, watchSession } from "./sessionDocumentStore";
 
 export const START_DELAY_MS = 1500;
@@ -16,7 +21,8 @@ export const COPIED_NOTICE_MS = 2000;
 
 export const SESSION_NOT_FOUND = "Session not found.";
 export const SESSION_NOT_READABLE = "Missing or insufficient permissions.";
-export const SESSION_UNKNOWN_ALERT = "Session not found. Please check the session ID and try again.";
+export const SESSION_UNKNOWN_ALERT =
+  "Session not found. Please check the session ID and try again.";
 
 export interface WaitingRoomOptions {
   /** Where a successful start leads. */
@@ -129,7 +135,11 @@ export function WaitingRoomView({
       await updateSession(sessionId, { ...buildStart(new Date()) });
     } catch (failure) {
       console.error("Error starting monitoring:", failure);
-      toast({ title: "Error", description: "Failed to start monitoring. Please try again.", variant: "destructive" });
+      toast({
+        title: "Error",
+        description: "Failed to start monitoring. Please try again.",
+        variant: "destructive",
+      });
       startingRef.current = false;
       setStarting(false);
       return;
@@ -157,7 +167,12 @@ export function WaitingRoomView({
     <Background>
       <div className="mx-auto max-w-3xl px-4 py-10">
         <div className="mb-8 flex items-center gap-4">
-          <Button variant="ghost" size="icon" aria-label="Back to dashboard" onClick={() => navigate("/dashboard")}>
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label="Back to dashboard"
+            onClick={() => navigate("/dashboard")}
+          >
             <ArrowLeft className="h-5 w-5" />
           </Button>
           <div>
@@ -190,8 +205,17 @@ export function WaitingRoomView({
                   >
                     {sessionId}
                   </code>
-                  <Button variant="outline" size="icon" aria-label="Copy session ID" onClick={() => void copyId()}>
-                    {copied ? <Check className="h-4 w-4 text-green-400" /> : <Copy className="h-4 w-4" />}
+                  <Button
+                    variant="outline"
+                    size="icon"
+                    aria-label="Copy session ID"
+                    onClick={() => void copyId()}
+                  >
+                    {copied ? (
+                      <Check className="h-4 w-4 text-green-400" />
+                    ) : (
+                      <Copy className="h-4 w-4" />
+                    )}
                   </Button>
                 </div>
                 {copied && <p className="mt-1 text-xs text-green-400">Copied to clipboard!</p>}
@@ -232,7 +256,12 @@ export function WaitingRoomView({
                   </>
                 )}
               </Button>
-              <Button className="flex-1" size="lg" variant="outline" onClick={() => navigate("/dashboard")}>
+              <Button
+                className="flex-1"
+                size="lg"
+                variant="outline"
+                onClick={() => navigate("/dashboard")}
+              >
                 Back to Dashboard
               </Button>
             </div>
@@ -255,6 +284,8 @@ export function WaitingRoomView({
   );
 }
 
-export default function WaitingRoomScreen({ sessionId }: GuardedScreenProps & { sessionId: string }) {
+export default function WaitingRoomScreen({
+  sessionId,
+}: GuardedScreenProps & { sessionId: string }) {
   return <WaitingRoomView sessionId={sessionId} options={interviewWaitingRoomOptions} />;
 }

@@ -16,7 +16,8 @@ export type JoinRefusal =
   | "notInvited"
   | "locked";
 
-export type JoinAdmission = { admitted: true } | { admitted: false; refusal: JoinRefusal; message: string };
+export type JoinAdmission =
+  { admitted: true } | { admitted: false; refusal: JoinRefusal; message: string };
 
 const MESSAGES: Record<SessionKind, Record<JoinRefusal, string>> = {
   interview: {
@@ -51,13 +52,17 @@ function refuse(refusal: JoinRefusal, kind: SessionKind): JoinAdmission {
 }
 
 export type JoinInput =
-  | { ok: true; sessionId: string; password: string }
-  | { ok: false; admission: JoinAdmission };
+  { ok: true; sessionId: string; password: string } | { ok: false; admission: JoinAdmission };
 
 /** First check, before anything is read: the ID is trimmed, the password is taken as typed. */
-export function checkJoinInput(typedSessionId: string, typedPassword: string, kind: SessionKind): JoinInput {
+export function checkJoinInput(
+  typedSessionId: string,
+  typedPassword: string,
+  kind: SessionKind,
+): JoinInput {
   const sessionId = typedSessionId.trim();
-  if (sessionId === "" || typedPassword === "") return { ok: false, admission: refuse("missingInput", kind) };
+  if (sessionId === "" || typedPassword === "")
+    return { ok: false, admission: refuse("missingInput", kind) };
   return { ok: true, sessionId, password: typedPassword };
 }
 

@@ -21,7 +21,11 @@ function processList(size: number): ProcessInfo[] {
     else if (roll < 0.86) name = `${app}.exe`;
     else if (roll < 0.94) name = "";
     else if (roll < 0.98) name = `/Applications/${app}.app/Contents/MacOS/${app}`;
-    else name = next() < 0.5 ? "c:\\users\\ann\\appdata\\local\\cluely\\cluely.exe" : "c:\\program files\\interview coder\\ic.exe";
+    else
+      name =
+        next() < 0.5
+          ? "c:\\users\\ann\\appdata\\local\\cluely\\cluely.exe"
+          : "c:\\program files\\interview coder\\ic.exe";
     list.push({ pid: String(4 + i * 4), name });
   }
   return list;

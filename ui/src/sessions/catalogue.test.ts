@@ -22,9 +22,12 @@ const proc = (name: string, pid = "100"): ProcessInfo => ({ pid, name });
 /** How one process alone comes out of a screen's classification. */
 function outcome(name: string, variant: DetectionVariant, custom: CustomLists): string {
   const result = classify([proc(name)], custom, "", variant);
-  const placed = [result.flagged, result.applications, result.systemProcesses].filter((l) => l.length > 0);
+  const placed = [result.flagged, result.applications, result.systemProcesses].filter(
+    (l) => l.length > 0,
+  );
   expect(placed).toHaveLength(1); // every process lands in exactly one list
-  if (result.flagged.length) return result.flaggedGroups.length ? `flag:${result.flaggedGroups[0].cleanName}` : "flag";
+  if (result.flagged.length)
+    return result.flaggedGroups.length ? `flag:${result.flaggedGroups[0].cleanName}` : "flag";
   if (result.applications.length) return `app:${result.applicationGroups[0]?.cleanName ?? "-"}`;
   return "system";
 }
@@ -57,19 +60,33 @@ describe("classification of one process, per variant", () => {
       "upper-case .EXE under Program Files (named by the last path part)",
       "C:\\Program Files\\App\\APP.EXE",
       none,
-      { ...all("app:APP"), "local-monitor": "app:App", "ai-session": "app:App", dashboard: "system" },
+      {
+        ...all("app:APP"),
+        "local-monitor": "app:App",
+        "ai-session": "app:App",
+        dashboard: "system",
+      },
     ],
     [
       "Xcode bundle (monitor naming sees 'code')",
       "/Applications/Xcode.app/Contents/MacOS/Xcode",
       none,
-      { ...all("system"), "live-monitor": "app:Visual Studio Code", "video-monitor": "app:Visual Studio Code" },
+      {
+        ...all("system"),
+        "live-monitor": "app:Visual Studio Code",
+        "video-monitor": "app:Visual Studio Code",
+      },
     ],
     [
       "Notepad outside the system folders",
       "c:\\users\\ann\\tools\\notepad.exe",
       none,
-      { ...all("app:Notepad++"), "local-monitor": "app:Notepad", "ai-session": "app:Notepad", dashboard: "system" },
+      {
+        ...all("app:Notepad++"),
+        "local-monitor": "app:Notepad",
+        "ai-session": "app:Notepad",
+        dashboard: "system",
+      },
     ],
     ["Notepad in System32", "c:\\windows\\system32\\notepad.exe", none, all("system")],
     [
@@ -92,21 +109,45 @@ describe("classification of one process, per variant", () => {
     ],
     ["empty name", "", { stored: ["e"], screen: ["x"] }, all("system")],
     // The host reports lower-cased paths: "cluely" flags by name in every variant.
-    ["host-reported Cluely", "c:\\users\\ann\\appdata\\local\\cluely\\cluely.exe", none, { ...all("flag:Cluely"), dashboard: "flag" }],
+    [
+      "host-reported Cluely",
+      "c:\\users\\ann\\appdata\\local\\cluely\\cluely.exe",
+      none,
+      { ...all("flag:Cluely"), dashboard: "flag" },
+    ],
     ["bare Cluely.exe", "Cluely.exe", none, { ...all("flag:Cluely"), dashboard: "flag" }],
-    ["Cluely macOS bundle", "/Applications/Cluely.app/Contents/MacOS/Cluely", none, { ...all("flag:Cluely"), dashboard: "flag" }],
-    ["Interview Coder", "c:\\program files\\interview coder\\ic.exe", none, { ...all("flag:Interview Coder"), dashboard: "flag" }],
+    [
+      "Cluely macOS bundle",
+      "/Applications/Cluely.app/Contents/MacOS/Cluely",
+      none,
+      { ...all("flag:Cluely"), dashboard: "flag" },
+    ],
+    [
+      "Interview Coder",
+      "c:\\program files\\interview coder\\ic.exe",
+      none,
+      { ...all("flag:Interview Coder"), dashboard: "flag" },
+    ],
     [
       "InterviewCoder.exe (no blank)",
       "InterviewCoder.exe",
       none,
-      { ...all("system"), "local-monitor": "flag:Interview Coder", "ai-session": "app:Interviewcoder" },
+      {
+        ...all("system"),
+        "local-monitor": "flag:Interview Coder",
+        "ai-session": "app:Interviewcoder",
+      },
     ],
     [
       "ChatGPT without custom entries",
       "c:\\users\\ann\\appdata\\local\\chatgpt\\chatgpt.exe",
       none,
-      { ...all("app:chatgpt"), "local-monitor": "app:Chatgpt", "ai-session": "app:Chatgpt", dashboard: "flag" },
+      {
+        ...all("app:chatgpt"),
+        "local-monitor": "app:Chatgpt",
+        "ai-session": "app:Chatgpt",
+        dashboard: "flag",
+      },
     ],
     [
       "ChatGPT with custom chat",
@@ -125,7 +166,12 @@ describe("classification of one process, per variant", () => {
       "c:\\users\\ann\\discord.exe",
       { stored: [], screen: ["discord"] },
       // monitors flag it but name groups from the stored list only; local screens use their own list
-      { ...all("flag:Discord"), "live-monitor": "flag", "video-monitor": "flag", dashboard: "system" },
+      {
+        ...all("flag:Discord"),
+        "live-monitor": "flag",
+        "video-monitor": "flag",
+        dashboard: "system",
+      },
     ],
   ];
 
@@ -139,15 +185,22 @@ describe("classification of one process, per variant", () => {
 describe("grouping", () => {
   it.each([
     ["live-monitor", "c:\\program files\\google\\chrome\\application\\chrome.exe", "Google Chrome"],
-    ["video-monitor", "c:\\program files\\google\\chrome\\application\\chrome.exe", "Google Chrome"],
+    [
+      "video-monitor",
+      "c:\\program files\\google\\chrome\\application\\chrome.exe",
+      "Google Chrome",
+    ],
     ["local-monitor", "chrome.exe", "Google Chrome"],
     ["ai-session", "chrome.exe", "Google Chrome"],
-  ] as const)("%s: five Chrome processes make one group of 5 with the first pid", (variant, name, title) => {
-    const list = ["11", "12", "13", "14", "15"].map((pid) => proc(name, pid));
-    const { applicationGroups } = classify(list, {}, "", variant);
-    expect(applicationGroups).toHaveLength(1);
-    expect(applicationGroups[0]).toMatchObject({ pid: "11", cleanName: title, processCount: 5 });
-  });
+  ] as const)(
+    "%s: five Chrome processes make one group of 5 with the first pid",
+    (variant, name, title) => {
+      const list = ["11", "12", "13", "14", "15"].map((pid) => proc(name, pid));
+      const { applicationGroups } = classify(list, {}, "", variant);
+      expect(applicationGroups).toHaveLength(1);
+      expect(applicationGroups[0]).toMatchObject({ pid: "11", cleanName: title, processCount: 5 });
+    },
+  );
 
   it("keeps monitor naming's file names and display names", () => {
     const groups = groupApplications(
@@ -161,21 +214,66 @@ describe("grouping", () => {
       "live-monitor",
     );
     expect(groups).toEqual([
-      { pid: "1", name: expect.any(String), cleanName: "Google Chrome", displayName: "Google Chrome", fullAppName: "Google Chrome.app", processCount: 1 },
-      { pid: "2", name: expect.any(String), cleanName: "discord", displayName: "Discord", fullAppName: "discord.exe", processCount: 2 },
-      { pid: "4", name: expect.any(String), cleanName: "Zed", displayName: "Zed", fullAppName: "Zed.app", processCount: 1 },
-      { pid: "5", name: expect.any(String), cleanName: "Foo.app", displayName: "Foo.app", fullAppName: "Foo.app.app", processCount: 1 },
+      {
+        pid: "1",
+        name: expect.any(String),
+        cleanName: "Google Chrome",
+        displayName: "Google Chrome",
+        fullAppName: "Google Chrome.app",
+        processCount: 1,
+      },
+      {
+        pid: "2",
+        name: expect.any(String),
+        cleanName: "discord",
+        displayName: "Discord",
+        fullAppName: "discord.exe",
+        processCount: 2,
+      },
+      {
+        pid: "4",
+        name: expect.any(String),
+        cleanName: "Zed",
+        displayName: "Zed",
+        fullAppName: "Zed.app",
+        processCount: 1,
+      },
+      {
+        pid: "5",
+        name: expect.any(String),
+        cleanName: "Foo.app",
+        displayName: "Foo.app",
+        fullAppName: "Foo.app.app",
+        processCount: 1,
+      },
     ]);
   });
 
   it("groups local names case-insensitively with application name as fullAppName", () => {
     const groups = groupApplications(
-      [proc("c:\\tools\\Zoom.EXE", "1"), proc("d:/apps/zoom.exe", "2"), proc("c:\\tools\\x.exe.bak", "3"), proc("teams.exe", "4")],
+      [
+        proc("c:\\tools\\Zoom.EXE", "1"),
+        proc("d:/apps/zoom.exe", "2"),
+        proc("c:\\tools\\x.exe.bak", "3"),
+        proc("teams.exe", "4"),
+      ],
       "local-monitor",
     );
     expect(groups).toEqual([
-      { pid: "1", name: "c:\\tools\\Zoom.EXE", cleanName: "Zoom", fullAppName: "Zoom", processCount: 2 },
-      { pid: "4", name: "teams.exe", cleanName: "Microsoft Teams", fullAppName: "Microsoft Teams", processCount: 1 },
+      {
+        pid: "1",
+        name: "c:\\tools\\Zoom.EXE",
+        cleanName: "Zoom",
+        fullAppName: "Zoom",
+        processCount: 2,
+      },
+      {
+        pid: "4",
+        name: "teams.exe",
+        cleanName: "Microsoft Teams",
+        fullAppName: "Microsoft Teams",
+        processCount: 1,
+      },
     ]);
   });
 
@@ -192,7 +290,9 @@ describe("grouping", () => {
       // first process wins; only names holding the two-word phrase are counted
       { pid: "3", name: "c:/copilot.exe", cleanName: "GitHub Copilot", processCount: 1 },
     ]);
-    expect(groupFlagged(flagged, ["copilot"], "video-monitor").map((g) => [g.cleanName, g.processCount])).toEqual([
+    expect(
+      groupFlagged(flagged, ["copilot"], "video-monitor").map((g) => [g.cleanName, g.processCount]),
+    ).toEqual([
       ["Cluely", 2],
       ["Copilot", 2],
     ]);
@@ -200,7 +300,9 @@ describe("grouping", () => {
   });
 
   it("takes the first matching custom entry in list order", () => {
-    expect(groupFlagged([proc("c:/slackware.exe")], ["ware", "slack"], "local-monitor")[0].cleanName).toBe("Ware");
+    expect(
+      groupFlagged([proc("c:/slackware.exe")], ["ware", "slack"], "local-monitor")[0].cleanName,
+    ).toBe("Ware");
   });
 });
 
@@ -216,8 +318,12 @@ describe("a screen's classification", () => {
     for (const variant of DETECTION_VARIANTS) {
       const result = classify(list, {}, "", variant);
       expect(result.flagged.map((p) => p.pid)).toEqual(["120"]);
-      expect([...result.applications, ...result.systemProcesses].map((p) => p.pid)).not.toContain("120");
-      expect(result.flagged.length + result.applications.length + result.systemProcesses.length).toBe(list.length);
+      expect([...result.applications, ...result.systemProcesses].map((p) => p.pid)).not.toContain(
+        "120",
+      );
+      expect(
+        result.flagged.length + result.applications.length + result.systemProcesses.length,
+      ).toBe(list.length);
     }
   });
 
@@ -240,8 +346,16 @@ describe("a screen's classification", () => {
   it("consults the stored list followed by the screen's list on monitors", () => {
     expect(isSuspicious(proc("c:/slack.exe"), ["SLACK"], "live-monitor")).toBe(true);
     expect(isSuspicious(proc("c:/slack.exe"), ["slack"], "dashboard")).toBe(false);
-    expect(hasFlaggedProcess([proc("c:/slack.exe")], { stored: ["x"], screen: ["slack"] }, "video-monitor")).toBe(true);
-    expect(hasFlaggedProcess([proc("c:/slack.exe")], { stored: ["slack"] }, "dashboard")).toBe(false);
+    expect(
+      hasFlaggedProcess(
+        [proc("c:/slack.exe")],
+        { stored: ["x"], screen: ["slack"] },
+        "video-monitor",
+      ),
+    ).toBe(true);
+    expect(hasFlaggedProcess([proc("c:/slack.exe")], { stored: ["slack"] }, "dashboard")).toBe(
+      false,
+    );
   });
 
   it("keeps bare names out of monitor applications", () => {
@@ -252,15 +366,26 @@ describe("a screen's classification", () => {
 });
 
 describe("history and expiry inputs", () => {
-  const list = [proc("c:/users/a/cluely.exe", "1"), proc("c:/ok.exe", "2"), proc("c:/slack.exe", "3")];
+  const list = [
+    proc("c:/users/a/cluely.exe", "1"),
+    proc("c:/ok.exe", "2"),
+    proc("c:/slack.exe", "3"),
+  ];
 
   it("takes flagged processes from the whole list, custom names included", () => {
-    expect(flaggedProcesses(list, { screen: ["slack"] }, "live-monitor").map((p) => p.pid)).toEqual(["1", "3"]);
+    expect(flaggedProcesses(list, { screen: ["slack"] }, "live-monitor").map((p) => p.pid)).toEqual(
+      ["1", "3"],
+    );
   });
 
   it.each([
     ["a flagged process", {}, list, true],
-    ["a history entry only", { suspiciousProcessHistory: [{ pid: "9", name: "x", detectedAt: 0, sessionId: "S" }] }, [], true],
+    [
+      "a history entry only",
+      { suspiciousProcessHistory: [{ pid: "9", name: "x", detectedAt: 0, sessionId: "S" }] },
+      [],
+      true,
+    ],
     ["neither", { suspiciousProcessHistory: [] }, [proc("c:/ok.exe")], false],
   ])("wasSuspicious with %s", (_label, doc, processes, expected) => {
     expect(wasSuspiciousAtExpiry(doc, processes, {}, "video-monitor")).toBe(expected);
@@ -271,12 +396,24 @@ describe("session verdict (dashboard)", () => {
   it.each([
     ["a clean document", {}, false],
     ["hasSuspiciousActivity", { hasSuspiciousActivity: true }, true],
-    ["a history entry", { suspiciousProcessHistory: [{ pid: "1", name: "x", detectedAt: 0, sessionId: "S" }] }, true],
+    [
+      "a history entry",
+      { suspiciousProcessHistory: [{ pid: "1", name: "x", detectedAt: 0, sessionId: "S" }] },
+      true,
+    ],
     ["an empty history", { suspiciousProcessHistory: [] }, false],
     ["a tool in processes", { processes: [proc("c:/leetcode/x.exe")] }, true],
-    ["host-reported Cluely in processes", { processes: [proc("c:/users/a/cluely/cluely.exe")] }, true],
+    [
+      "host-reported Cluely in processes",
+      { processes: [proc("c:/users/a/cluely/cluely.exe")] },
+      true,
+    ],
     ["a process without a name", { processes: [{ pid: "1" } as ProcessInfo] }, false],
-    ["a tool only in candidateProcesses", { processes: [], candidateProcesses: [proc("c:/chatgpt.exe")] }, false],
+    [
+      "a tool only in candidateProcesses",
+      { processes: [], candidateProcesses: [proc("c:/chatgpt.exe")] },
+      false,
+    ],
   ])("%s: %s", (_label, doc, expected) => {
     expect(isSessionSuspicious(doc)).toBe(expected);
   });

@@ -113,7 +113,9 @@ function upperFirst(text: string): string {
 function cleanEntries(list: readonly string[] | undefined): string[] {
   // Empty entries would match every name; lists are stored without them, but a document is
   // outside this module's control.
-  return (list ?? []).filter((entry): entry is string => typeof entry === "string" && entry !== "").map((e) => e.toLowerCase());
+  return (list ?? [])
+    .filter((entry): entry is string => typeof entry === "string" && entry !== "")
+    .map((e) => e.toLowerCase());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +128,9 @@ function cleanEntries(list: readonly string[] | undefined): string[] {
 export function filterProcesses(processes: readonly ProcessInfo[], search: string): ProcessInfo[] {
   if (search === "") return [...processes];
   const needle = search.toLowerCase();
-  return processes.filter((p) => processName(p).toLowerCase().includes(needle) || String(p.pid ?? "").includes(search));
+  return processes.filter(
+    (p) => processName(p).toLowerCase().includes(needle) || String(p.pid ?? "").includes(search),
+  );
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,12 +148,20 @@ function flaggedByEntries(lower: string, entries: readonly string[]): boolean {
  * Whether a process is flagged: a built-in tool name of the variant, or an entry of the consulted
  * custom list, is contained in its lower-cased name. The dashboard rule consults no custom list.
  */
-export function isSuspicious(process: ProcessInfo, customList: readonly string[], variant: DetectionVariant): boolean {
+export function isSuspicious(
+  process: ProcessInfo,
+  customList: readonly string[],
+  variant: DetectionVariant,
+): boolean {
   return flaggedWithEntries(process, cleanEntries(customList), variant);
 }
 
 /** The suspicious test with an already cleaned list (lower-cased, no empties). */
-function flaggedWithEntries(process: ProcessInfo, entries: readonly string[], variant: DetectionVariant): boolean {
+function flaggedWithEntries(
+  process: ProcessInfo,
+  entries: readonly string[],
+  variant: DetectionVariant,
+): boolean {
   const lower = processName(process).toLowerCase();
   if (flaggedByName(lower, variant)) return true;
   return variant !== "dashboard" && flaggedByEntries(lower, entries);
@@ -158,10 +170,15 @@ function flaggedWithEntries(process: ProcessInfo, entries: readonly string[], va
 // ---------------------------------------------------------------------------------------------
 // Flagged grouping
 
-function toolName(lower: string, namingList: readonly string[], variant: DetectionVariant): string | null {
+function toolName(
+  lower: string,
+  namingList: readonly string[],
+  variant: DetectionVariant,
+): string | null {
   if (lower.includes(CLUELY.fragment)) return CLUELY.tool;
   if (lower.includes(INTERVIEW_CODER.fragment)) return INTERVIEW_CODER.tool;
-  if (variant === "local-monitor" && lower.includes(INTERVIEWCODER_FRAGMENT)) return INTERVIEW_CODER.tool;
+  if (variant === "local-monitor" && lower.includes(INTERVIEWCODER_FRAGMENT))
+    return INTERVIEW_CODER.tool;
   if (variant === "live-monitor") {
     const known = ASSISTANT_TOOLS.find((t) => lower.includes(t.fragment));
     if (known) return known.tool;
@@ -240,7 +257,11 @@ const BUNDLE_SUFFIX = ".app";
 /** The longest text without "/" right after "/Applications/" and right before ".app", if any. */
 function bundleBaseName(name: string): string | null {
   let best: string | null = null;
-  for (let at = name.indexOf(APPLICATIONS_FOLDER); at !== -1; at = name.indexOf(APPLICATIONS_FOLDER, at + 1)) {
+  for (
+    let at = name.indexOf(APPLICATIONS_FOLDER);
+    at !== -1;
+    at = name.indexOf(APPLICATIONS_FOLDER, at + 1)
+  ) {
     const start = at + APPLICATIONS_FOLDER.length;
     const slash = name.indexOf("/", start);
     const segment = name.slice(start, slash === -1 ? undefined : slash);
@@ -271,7 +292,9 @@ function normaliseForMatching(text: string): string {
   return text.toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
 }
 
-const NORMALISED_FRIENDLY = FRIENDLY_APP_NAMES.map(([key, shown]) => [normaliseForMatching(key), shown] as const);
+const NORMALISED_FRIENDLY = FRIENDLY_APP_NAMES.map(
+  ([key, shown]) => [normaliseForMatching(key), shown] as const,
+);
 
 /** Monitor naming's friendly name: the first map entry whose normalised key is in the normalised base name. */
 export function monitorFriendlyName(baseName: string): string | null {
@@ -293,7 +316,10 @@ function distinctLowerNames(processes: readonly ProcessInfo[]): [lower: string, 
   return [...counts];
 }
 
-function countContaining(names: readonly [string, number][], matches: (lower: string) => boolean): number {
+function countContaining(
+  names: readonly [string, number][],
+  matches: (lower: string) => boolean,
+): number {
   let total = 0;
   for (const [lower, times] of names) if (matches(lower)) total += times;
   return total;
@@ -320,7 +346,10 @@ function groupByMonitorNaming(applications: readonly ProcessInfo[]): Application
     const fullLower = fullAppName.toLowerCase();
     const processCount = countContaining(
       names,
-      (lower) => lower.includes(baseLower) || lower.includes(key) || (fullLower !== "" && lower.includes(fullLower)),
+      (lower) =>
+        lower.includes(baseLower) ||
+        lower.includes(key) ||
+        (fullLower !== "" && lower.includes(fullLower)),
     );
     groups.push({
       pid: process.pid,
@@ -355,7 +384,8 @@ function groupByLocalNaming(applications: readonly ProcessInfo[]): ApplicationGr
   // Counts compare application names case-insensitively.
   const counts = new Map<string, number>();
   for (const appName of appNames) {
-    if (appName !== null) counts.set(appName.toLowerCase(), (counts.get(appName.toLowerCase()) ?? 0) + 1);
+    if (appName !== null)
+      counts.set(appName.toLowerCase(), (counts.get(appName.toLowerCase()) ?? 0) + 1);
   }
   const groups: ApplicationGroup[] = [];
   const seen = new Set<string>();
@@ -377,7 +407,10 @@ function groupByLocalNaming(applications: readonly ProcessInfo[]): ApplicationGr
 }
 
 /** One row per application, first process wins; monitor naming on the monitors, local naming on the local screens. */
-export function groupApplications(applications: readonly ProcessInfo[], variant: DetectionVariant): ApplicationGroup[] {
+export function groupApplications(
+  applications: readonly ProcessInfo[],
+  variant: DetectionVariant,
+): ApplicationGroup[] {
   if (usesMonitorApplications(variant)) return groupByMonitorNaming(applications);
   if (usesLocalApplications(variant)) return groupByLocalNaming(applications);
   return [];

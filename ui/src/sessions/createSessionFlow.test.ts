@@ -1,6 +1,11 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createSession, type CreateSessionEffects, type CreateSessionForm, type CreateSessionVariant } from "./createSessionFlow";
+import {
+  createSession,
+  type CreateSessionEffects,
+  type CreateSessionForm,
+  type CreateSessionVariant,
+} from "./createSessionFlow";
 import type { InvitePayload } from "./inviteEmail";
 import { buildSessionCreate, defaultSessionName } from "./sessionDocument";
 
@@ -68,7 +73,11 @@ describe("the password check", () => {
       expect(effects.notify).not.toHaveBeenCalled();
     } else {
       expect(outcome).toBe("refused");
-      expect(effects.notify).toHaveBeenCalledWith("Invalid Password", "Password must be at least 6 characters long.", "destructive");
+      expect(effects.notify).toHaveBeenCalledWith(
+        "Invalid Password",
+        "Password must be at least 6 characters long.",
+        "destructive",
+      );
       expect(effects.setCreating).not.toHaveBeenCalled();
       expect(effects.writeSession).not.toHaveBeenCalled();
     }
@@ -79,7 +88,13 @@ describe("a successful creation", () => {
   it("locks the form, writes the document, sends the invitation, opens the waiting room, unlocks", async () => {
     const { effects, calls } = harness();
     await createSession(form(), account, interview, effects);
-    expect(calls).toEqual(["creating true", "write", "invite", "navigate /session-waiting/AbCdEfGhIj12", "creating false"]);
+    expect(calls).toEqual([
+      "creating true",
+      "write",
+      "invite",
+      "navigate /session-waiting/AbCdEfGhIj12",
+      "creating false",
+    ]);
     expect(effects.writeSession).toHaveBeenCalledWith("AbCdEfGhIj12", {
       name: "Frontend Interview",
       password: "hash(s3cret!)",
@@ -146,14 +161,18 @@ describe("a successful creation", () => {
   it("an empty session name becomes the dated default in the document", async () => {
     const { effects } = harness();
     await createSession(form({ name: "" }), account, interview, effects);
-    expect(vi.mocked(effects.writeSession).mock.calls[0][1].name).toBe(`Session ${NOW.toLocaleDateString()}`);
+    expect(vi.mocked(effects.writeSession).mock.calls[0][1].name).toBe(
+      `Session ${NOW.toLocaleDateString()}`,
+    );
   });
 });
 
 describe("failures", () => {
   it("a failed invitation is only logged and the waiting room still opens", async () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    const { effects, calls } = harness({ sendInvite: vi.fn(async () => Promise.reject("❌ Failed to send email: down")) });
+    const { effects, calls } = harness({
+      sendInvite: vi.fn(async () => Promise.reject("❌ Failed to send email: down")),
+    });
     const outcome = await createSession(form(), account, interview, effects);
     expect(outcome).toBe("created");
     expect(log).toHaveBeenCalledWith("Email sending failed:", "❌ Failed to send email: down");
@@ -163,14 +182,21 @@ describe("failures", () => {
 
   it.each([
     ["hashing", { hashPassword: vi.fn(async () => Promise.reject(new Error("hash broke"))) }],
-    ["the document write", { writeSession: vi.fn(async () => Promise.reject(new Error("permission-denied"))) }],
+    [
+      "the document write",
+      { writeSession: vi.fn(async () => Promise.reject(new Error("permission-denied"))) },
+    ],
   ])("%s failing: logged, notified, nothing sent, stays, unlocked", async (_step, over) => {
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
     const { effects, calls } = harness(over);
     const outcome = await createSession(form(), account, interview, effects);
     expect(outcome).toBe("failed");
     expect(log).toHaveBeenCalledWith("Error creating session:", expect.any(Error));
-    expect(effects.notify).toHaveBeenCalledWith("Error", "Failed to create session. Please try again.", "destructive");
+    expect(effects.notify).toHaveBeenCalledWith(
+      "Error",
+      "Failed to create session. Please try again.",
+      "destructive",
+    );
     expect(effects.sendInvite).not.toHaveBeenCalled();
     expect(effects.navigate).not.toHaveBeenCalled();
     expect(calls.at(-1)).toBe("creating false");
@@ -182,7 +208,8 @@ describe("variant hooks", () => {
   const video = (prepare: () => Promise<Room | null>): CreateSessionVariant<Room> => ({
     ...interview,
     kind: "video",
-    checkForm: (f) => (f.candidateEmail.includes("@") ? null : { title: "Invalid Email", description: "bad" }),
+    checkForm: (f) =>
+      f.candidateEmail.includes("@") ? null : { title: "Invalid Email", description: "bad" },
     prepare,
     buildDocument: (input, room) => ({ ...buildSessionCreate(input, SERVER), videoUrl: room?.url }),
     inviteExtras: (room) => ({ video_url: room?.url }),
@@ -192,19 +219,38 @@ describe("variant hooks", () => {
 
   it("a form check refuses after the password check and before locking", async () => {
     const { effects } = harness();
-    expect(await createSession(form({ candidateEmail: "nobody" }), account, video(async () => ({ url: "u" })), effects)).toBe("refused");
+    expect(
+      await createSession(
+        form({ candidateEmail: "nobody" }),
+        account,
+        video(async () => ({ url: "u" })),
+        effects,
+      ),
+    ).toBe("refused");
     expect(effects.notify).toHaveBeenCalledWith("Invalid Email", "bad", "destructive");
     expect(effects.setCreating).not.toHaveBeenCalled();
   });
 
   it("the prepared value reaches the document and the invitation; its failure writes nothing", async () => {
     const ok = harness();
-    await createSession(form(), account, video(async () => ({ url: "https://room/abc" })), ok.effects);
+    await createSession(
+      form(),
+      account,
+      video(async () => ({ url: "https://room/abc" })),
+      ok.effects,
+    );
     expect(vi.mocked(ok.effects.writeSession).mock.calls[0][1].videoUrl).toBe("https://room/abc");
     expect(vi.mocked(ok.effects.sendInvite).mock.calls[0][0].video_url).toBe("https://room/abc");
 
     const failed = harness();
-    expect(await createSession(form(), account, video(async () => null), failed.effects)).toBe("failed");
+    expect(
+      await createSession(
+        form(),
+        account,
+        video(async () => null),
+        failed.effects,
+      ),
+    ).toBe("failed");
     expect(failed.effects.writeSession).not.toHaveBeenCalled();
     expect(failed.calls).toEqual(["creating true", "creating false"]);
   });
@@ -212,7 +258,14 @@ describe("variant hooks", () => {
   it("the invitation-failure hook runs after the console line", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const { effects } = harness({ sendInvite: vi.fn(async () => Promise.reject("down")) });
-    expect(await createSession(form(), account, video(async () => ({ url: "u" })), effects)).toBe("created");
+    expect(
+      await createSession(
+        form(),
+        account,
+        video(async () => ({ url: "u" })),
+        effects,
+      ),
+    ).toBe("created");
     expect(effects.notify).toHaveBeenCalledWith("Invite Not Sent", "x", "destructive");
     expect(effects.navigate).toHaveBeenCalledWith("/video-session-waiting/AbCdEfGhIj12");
   });

@@ -51,7 +51,11 @@ export interface CreateSessionVariant<Prepared = undefined> {
   destination(sessionId: string): string;
 }
 
-export type Notify = (title: string, description: string, variant?: "default" | "destructive") => void;
+export type Notify = (
+  title: string,
+  description: string,
+  variant?: "default" | "destructive",
+) => void;
 
 export interface CreateSessionEffects {
   newSessionId(): string;
@@ -78,7 +82,11 @@ export async function createSession<Prepared>(
   effects: CreateSessionEffects,
 ): Promise<CreateOutcome> {
   if (!isAcceptableSessionPassword(form.password)) {
-    effects.notify(INVALID_PASSWORD_NOTICE.title, INVALID_PASSWORD_NOTICE.description, "destructive");
+    effects.notify(
+      INVALID_PASSWORD_NOTICE.title,
+      INVALID_PASSWORD_NOTICE.description,
+      "destructive",
+    );
     return "refused";
   }
   const formNotice = variant.checkForm?.(form) ?? null;
@@ -96,7 +104,12 @@ export async function createSession<Prepared>(
       const passwordHash = await effects.hashPassword(form.password);
       if (variant.prepare) {
         const sessionName = () => sessionNameOrDefault(form.name, variant.kind, effects.now());
-        const result = await variant.prepare({ sessionId, form, sessionName, notify: effects.notify });
+        const result = await variant.prepare({
+          sessionId,
+          form,
+          sessionName,
+          notify: effects.notify,
+        });
         if (result === null) return "failed";
         prepared = result;
       }

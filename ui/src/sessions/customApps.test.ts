@@ -1,6 +1,12 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { addCustomApp, mergeCustomApps, normaliseCustomApps, storedListWith, storedListWithout } from "./customApps";
+import {
+  addCustomApp,
+  mergeCustomApps,
+  normaliseCustomApps,
+  storedListWith,
+  storedListWithout,
+} from "./customApps";
 
 describe("custom application lists", () => {
   it.each([

@@ -52,7 +52,10 @@ export function storedListWithout(stored: readonly string[] | undefined, entry: 
  * Merges a session's stored list into a screen's list: entries already there keep their place,
  * new ones are appended in the stored order, nothing is removed.
  */
-export function mergeCustomApps(screen: readonly string[], stored: readonly string[] | undefined): string[] {
+export function mergeCustomApps(
+  screen: readonly string[],
+  stored: readonly string[] | undefined,
+): string[] {
   const result = [...screen];
   for (const entry of stored ?? []) {
     if (!result.includes(entry)) result.push(entry);

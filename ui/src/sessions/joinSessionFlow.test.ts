@@ -11,7 +11,10 @@ const interview: JoinVariant = {
   kind: "interview",
   readingLine: "Reading session at:",
   failureLogLine: "Join session error:",
-  hostCall: (sessionId, userId) => ({ command: "join_session_and_start_monitoring", args: { sessionId, userId } }),
+  hostCall: (sessionId, userId) => ({
+    command: "join_session_and_start_monitoring",
+    args: { sessionId, userId },
+  }),
   destination: (id) => `/monitor/${id}`,
 };
 
@@ -56,16 +59,64 @@ describe("refusals, in the order they are checked", () => {
     ["ID of blanks", "   ", "open sesame", session(), "Session ID and password required"],
     ["empty password", "ABC", "", session(), "Session ID and password required"],
     ["unknown ID", "ABC", "open sesame", null, "Session not found"],
-    ["expired", "ABC", "open sesame", session({ status: "expired" }), "This session has ended and is no longer available"],
-    ["ended", "ABC", "open sesame", session({ status: "ended" }), "This session has ended and is no longer available"],
-    ["expired beats a wrong password", "ABC", "nope", session({ status: "expired" }), "This session has ended and is no longer available"],
+    [
+      "expired",
+      "ABC",
+      "open sesame",
+      session({ status: "expired" }),
+      "This session has ended and is no longer available",
+    ],
+    [
+      "ended",
+      "ABC",
+      "open sesame",
+      session({ status: "ended" }),
+      "This session has ended and is no longer available",
+    ],
+    [
+      "expired beats a wrong password",
+      "ABC",
+      "nope",
+      session({ status: "expired" }),
+      "This session has ended and is no longer available",
+    ],
     ["wrong password", "ABC", "open sesame!", session(), "Incorrect password"],
     ["password is not trimmed", "ABC", " open sesame", session(), "Incorrect password"],
-    ["wrong password beats a wrong e-mail", "ABC", "nope", session({ expectedCandidateEmail: "x@y.z" }), "Incorrect password"],
-    ["another account's e-mail", "ABC", "open sesame", session({ expectedCandidateEmail: "x@y.z" }), "You're not authorized to join this session."],
-    ["e-mail check before the lock", "ABC", "open sesame", session({ expectedCandidateEmail: "x@y.z", candidateUserId: "other" }), "You're not authorized to join this session."],
-    ["locked to another candidate", "ABC", "open sesame", session({ candidateUserId: "other" }), "This session is already locked to another candidate."],
-    ["open session locked to another", "ABC", "open sesame", session({ expectedCandidateEmail: "", candidateUserId: "other" }), "This session is already locked to another candidate."],
+    [
+      "wrong password beats a wrong e-mail",
+      "ABC",
+      "nope",
+      session({ expectedCandidateEmail: "x@y.z" }),
+      "Incorrect password",
+    ],
+    [
+      "another account's e-mail",
+      "ABC",
+      "open sesame",
+      session({ expectedCandidateEmail: "x@y.z" }),
+      "You're not authorized to join this session.",
+    ],
+    [
+      "e-mail check before the lock",
+      "ABC",
+      "open sesame",
+      session({ expectedCandidateEmail: "x@y.z", candidateUserId: "other" }),
+      "You're not authorized to join this session.",
+    ],
+    [
+      "locked to another candidate",
+      "ABC",
+      "open sesame",
+      session({ candidateUserId: "other" }),
+      "This session is already locked to another candidate.",
+    ],
+    [
+      "open session locked to another",
+      "ABC",
+      "open sesame",
+      session({ expectedCandidateEmail: "", candidateUserId: "other" }),
+      "This session is already locked to another candidate.",
+    ],
   ])("%s", async (_case, id, password, stored, error) => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     const { effects, errors } = harness(stored);
@@ -93,7 +144,9 @@ describe("admitted joins", () => {
   ])("%s", async (_case, stored) => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     const { effects, errors, verifying } = harness(stored);
-    expect(await joinSession("  AbCdEfGhIj12 ", "open sesame", ME, interview, effects)).toBe("joined");
+    expect(await joinSession("  AbCdEfGhIj12 ", "open sesame", ME, interview, effects)).toBe(
+      "joined",
+    );
     expect(log).toHaveBeenCalledWith("Reading session at:", "sessionJoins/AbCdEfGhIj12");
     expect(effects.readSession).toHaveBeenCalledWith("AbCdEfGhIj12");
     expect(effects.invokeHost).toHaveBeenCalledWith("join_session_and_start_monitoring", {
@@ -118,19 +171,27 @@ describe("admitted joins", () => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     const { effects } = harness({ password: HASH });
     await joinSession("ABC", "open sesame", ME, interview, effects);
-    expect(effects.updateSession).toHaveBeenCalledWith("ABC", expect.objectContaining({
-      status: "waiting",
-      sessionStarted: false,
-      name: "Untitled Session",
-    }));
+    expect(effects.updateSession).toHaveBeenCalledWith(
+      "ABC",
+      expect.objectContaining({
+        status: "waiting",
+        sessionStarted: false,
+        name: "Untitled Session",
+      }),
+    );
   });
 
   it("a failing host command is a console warning and the join completes", async () => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const { effects, errors } = harness(session(), { invokeHost: vi.fn(async () => Promise.reject("The desktop host is not available")) });
+    const { effects, errors } = harness(session(), {
+      invokeHost: vi.fn(async () => Promise.reject("The desktop host is not available")),
+    });
     expect(await joinSession("ABC", "open sesame", ME, interview, effects)).toBe("joined");
-    expect(warn).toHaveBeenCalledWith(expect.stringContaining("join_session_and_start_monitoring"), "The desktop host is not available");
+    expect(warn).toHaveBeenCalledWith(
+      expect.stringContaining("join_session_and_start_monitoring"),
+      "The desktop host is not available",
+    );
     expect(effects.updateSession).toHaveBeenCalled();
     expect(errors).toEqual([""]);
   });
@@ -138,10 +199,30 @@ describe("admitted joins", () => {
 
 describe("failures of the read, the comparison or the update", () => {
   it.each<[string, Partial<JoinEffects>, string]>([
-    ["read with a message", { readSession: vi.fn(async () => Promise.reject(new Error("Missing or insufficient permissions."))) }, "Missing or insufficient permissions."],
-    ["read without a message", { readSession: vi.fn(async () => Promise.reject(new Error(""))) }, "Something went wrong. Please try again."],
-    ["comparison", { passwordMatches: vi.fn(async () => Promise.reject(new Error("Illegal arguments"))) }, "Illegal arguments"],
-    ["update", { updateSession: vi.fn(async () => Promise.reject({ code: "not-found" })) }, "Something went wrong. Please try again."],
+    [
+      "read with a message",
+      {
+        readSession: vi.fn(async () =>
+          Promise.reject(new Error("Missing or insufficient permissions.")),
+        ),
+      },
+      "Missing or insufficient permissions.",
+    ],
+    [
+      "read without a message",
+      { readSession: vi.fn(async () => Promise.reject(new Error(""))) },
+      "Something went wrong. Please try again.",
+    ],
+    [
+      "comparison",
+      { passwordMatches: vi.fn(async () => Promise.reject(new Error("Illegal arguments"))) },
+      "Illegal arguments",
+    ],
+    [
+      "update",
+      { updateSession: vi.fn(async () => Promise.reject({ code: "not-found" })) },
+      "Something went wrong. Please try again.",
+    ],
   ])("%s", async (_case, over, shown) => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -168,9 +249,21 @@ describe("the video kind through the same flow", () => {
 
   it.each<[string, Record<string, unknown> | null, string]>([
     ["missing", null, "Video session not found"],
-    ["an interview session", session(), "This is not a video session. Please use the regular join session page."],
-    ["expired", session({ sessionType: "video", status: "expired" }), "This video session has ended and is no longer available"],
-    ["locked", session({ videoUrl: "https://r/x", candidateUserId: "other" }), "This video session is already locked to another candidate."],
+    [
+      "an interview session",
+      session(),
+      "This is not a video session. Please use the regular join session page.",
+    ],
+    [
+      "expired",
+      session({ sessionType: "video", status: "expired" }),
+      "This video session has ended and is no longer available",
+    ],
+    [
+      "locked",
+      session({ videoUrl: "https://r/x", candidateUserId: "other" }),
+      "This video session is already locked to another candidate.",
+    ],
   ])("%s is refused with the video text", async (_case, stored, error) => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     const { effects, errors } = harness(stored);
@@ -180,7 +273,9 @@ describe("the video kind through the same flow", () => {
 
   it("passes the room to the host and lands on the video monitor", async () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
-    const { effects } = harness(session({ sessionType: "video", videoUrl: "https://r/room", name: undefined }));
+    const { effects } = harness(
+      session({ sessionType: "video", videoUrl: "https://r/room", name: undefined }),
+    );
     expect(await joinSession("ABC", "open sesame", ME, video, effects)).toBe("joined");
     expect(log).toHaveBeenCalledWith("Reading video session at:", "sessionJoins/ABC");
     expect(effects.invokeHost).toHaveBeenCalledWith("join_video_session_and_start_monitoring", {
@@ -188,7 +283,10 @@ describe("the video kind through the same flow", () => {
       userId: "cand-1",
       videoUrl: "https://r/room",
     });
-    expect(effects.updateSession).toHaveBeenCalledWith("ABC", expect.objectContaining({ name: "Untitled Video Session" }));
+    expect(effects.updateSession).toHaveBeenCalledWith(
+      "ABC",
+      expect.objectContaining({ name: "Untitled Video Session" }),
+    );
     expect(effects.navigate).toHaveBeenCalledWith("/video-session-monitor/ABC");
   });
 });

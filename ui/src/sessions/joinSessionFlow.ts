@@ -2,7 +2,12 @@
 // screens share it and tests can watch each step. The checks and their texts live in admission.ts.
 import { admitJoin, checkJoinInput, JOIN_FALLBACK_ERROR } from "./admission";
 import type { SessionAccount } from "./roles";
-import { asSessionDocument, buildJoin, type SessionDocument, type SessionKind } from "./sessionDocument";
+import {
+  asSessionDocument,
+  buildJoin,
+  type SessionDocument,
+  type SessionKind,
+} from "./sessionDocument";
 
 export interface HostJoinCall {
   command: string;
@@ -78,7 +83,9 @@ export async function joinSession(
       // The host's record of the join is a head start only: the monitor reports processes anyway.
       console.warn(`${call.command} failed:`, error);
     }
-    await effects.updateSession(sessionId, { ...buildJoin(admitted, account.uid, variant.kind, effects.now()) });
+    await effects.updateSession(sessionId, {
+      ...buildJoin(admitted, account.uid, variant.kind, effects.now()),
+    });
     effects.navigate(variant.destination(sessionId));
     return "joined";
   } catch (error) {

@@ -33,9 +33,21 @@ describe("lifetime", () => {
   });
 
   it.each([
-    ["waiting, 59 minutes old", { status: "waiting", createdAt: ts(created) }, 59 * 60_000, true, false],
+    [
+      "waiting, 59 minutes old",
+      { status: "waiting", createdAt: ts(created) },
+      59 * 60_000,
+      true,
+      false,
+    ],
     ["waiting, an hour old", { status: "waiting", createdAt: ts(created) }, 3_600_000, false, true],
-    ["expired ten minutes after creation", { status: "expired", createdAt: ts(created) }, 600_000, false, true],
+    [
+      "expired ten minutes after creation",
+      { status: "expired", createdAt: ts(created) },
+      600_000,
+      false,
+      true,
+    ],
     ["ended", { status: "ended", createdAt: ts(created) }, 600_000, false, false],
     ["without createdAt", { status: "active" }, 0, false, false],
   ])("%s: running %s, deleted at list load %s", (_label, doc, elapsed, running, deleted) => {

@@ -34,7 +34,11 @@ export function footerText(shown: number, total: number, search: string): string
   return search === "" ? base : `${base} • Filtered by "${search}"`;
 }
 
-export function liveMonitorView(state: LiveSessionState, search: string, variant: DetectionVariant): LiveMonitorView {
+export function liveMonitorView(
+  state: LiveSessionState,
+  search: string,
+  variant: DetectionVariant,
+): LiveMonitorView {
   const session = state.session ?? {};
   const classification = classify(
     state.processes,
@@ -42,8 +46,11 @@ export function liveMonitorView(state: LiveSessionState, search: string, variant
     search,
     variant,
   );
-  const historyCount = Array.isArray(session.suspiciousProcessHistory) ? session.suspiciousProcessHistory.length : 0;
-  const showDisconnect = state.roles.isOwner && (state.disconnected || session.candidateDisconnected === true);
+  const historyCount = Array.isArray(session.suspiciousProcessHistory)
+    ? session.suspiciousProcessHistory.length
+    : 0;
+  const showDisconnect =
+    state.roles.isOwner && (state.disconnected || session.candidateDisconnected === true);
   return {
     classification,
     historyCount,

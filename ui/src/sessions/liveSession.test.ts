@@ -75,7 +75,14 @@ function harness(
   options: LiveSessionOptions = LIVE_MONITOR_OPTIONS,
 ): Harness {
   const store = new FakeStore(doc);
-  const h = { store, notices: [] as Notice[], paths: [] as string[], reports: [] as ProcessInfo[][], hostList: [shell], logs } as Harness;
+  const h = {
+    store,
+    notices: [] as Notice[],
+    paths: [] as string[],
+    reports: [] as ProcessInfo[][],
+    hostList: [shell],
+    logs,
+  } as Harness;
   h.effects = {
     watch: (_id, onData) => {
       store.listener = onData;
@@ -134,8 +141,18 @@ describe("snapshot handling: who sees what", () => {
   it.each([
     ["no document", null, OWNER, "Session not found."],
     ["a stranger", activeSession(), STRANGER, "You're not authorized to join this session."],
-    ["an expired session, owner", activeSession({ status: "expired" }), OWNER, "This session has expired and can be deleted from the dashboard."],
-    ["an expired session, candidate", activeSession({ status: "expired" }), CANDIDATE, "This session has expired and can be deleted from the dashboard."],
+    [
+      "an expired session, owner",
+      activeSession({ status: "expired" }),
+      OWNER,
+      "This session has expired and can be deleted from the dashboard.",
+    ],
+    [
+      "an expired session, candidate",
+      activeSession({ status: "expired" }),
+      CANDIDATE,
+      "This session has expired and can be deleted from the dashboard.",
+    ],
   ])("%s: error page", async (_what, doc, account, error) => {
     const h = harness(doc, account);
     await settle();
@@ -159,7 +176,11 @@ describe("snapshot handling: who sees what", () => {
   it("the expected candidate claims an unclaimed session, then sees their list and beats", async () => {
     const h = harness(activeSession({ candidateUserId: null, candidateJoined: false }), CANDIDATE);
     await settle();
-    expect(h.store.writes[0]).toEqual({ candidateUserId: CANDIDATE.uid, candidateJoined: true, lastUpdate: new Date(T0) });
+    expect(h.store.writes[0]).toEqual({
+      candidateUserId: CANDIDATE.uid,
+      candidateJoined: true,
+      lastUpdate: new Date(T0),
+    });
     expect(h.live.getState()).toMatchObject({ error: "", loading: false, processes: [shell, app] });
     expect(h.store.writesOf("lastCandidateHeartbeat")).toHaveLength(1);
   });
@@ -176,7 +197,9 @@ describe("snapshot handling: who sees what", () => {
     const h = harness(activeSession(), OWNER);
     await settle();
     h.store.set({ status: "expired" });
-    expect(h.live.getState().error).toBe("This session has expired and can be deleted from the dashboard.");
+    expect(h.live.getState().error).toBe(
+      "This session has expired and can be deleted from the dashboard.",
+    );
     h.store.doc = null;
     h.store.emit();
     expect(h.live.getState().error).toBe("Session not found.");
@@ -195,7 +218,10 @@ describe("the owner's disconnect verdict", () => {
     ["stale, already flagged", 30_000, true, true, false],
   ])("%s", async (_what, age, flagged, disconnected, writes) => {
     const beat = age === undefined ? undefined : new Date(T0 - age);
-    const h = harness(activeSession({ lastCandidateHeartbeat: beat, candidateDisconnected: flagged }), OWNER);
+    const h = harness(
+      activeSession({ lastCandidateHeartbeat: beat, candidateDisconnected: flagged }),
+      OWNER,
+    );
     await settle();
     expect(h.live.getState().disconnected).toBe(disconnected);
     expect(h.store.writesOf("candidateDisconnected")).toEqual(
@@ -214,7 +240,9 @@ describe("the owner's disconnect verdict", () => {
     const c = harness(activeSession({ lastCandidateHeartbeat: new Date(T0 - 20_000) }), CANDIDATE);
     await settle();
     expect(c.live.getState().disconnected).toBe(false);
-    expect(c.store.writesOf("candidateDisconnected").every((w) => w.candidateDisconnected === false)).toBe(true);
+    expect(
+      c.store.writesOf("candidateDisconnected").every((w) => w.candidateDisconnected === false),
+    ).toBe(true);
   });
 });
 
@@ -224,7 +252,9 @@ describe("the suspicious process history", () => {
     await settle();
     expect(h.store.writesOf("suspiciousProcessHistory")).toEqual([
       {
-        suspiciousProcessHistory: [{ pid: "4242", name: coder.name, detectedAt: new Date(T0), sessionId: ID }],
+        suspiciousProcessHistory: [
+          { pid: "4242", name: coder.name, detectedAt: new Date(T0), sessionId: ID },
+        ],
         hasSuspiciousActivity: true,
         lastSuspiciousActivity: new Date(T0),
         lastUpdate: new Date(T0),
@@ -248,7 +278,10 @@ describe("the suspicious process history", () => {
     ["a custom entry in the stored list", { pid: "9", name: "/usr/bin/sleep" }, ["sleep"], true],
     ["an ordinary process", { pid: "9", name: "/usr/bin/sleep" }, [], false],
   ])("%s", async (_what, process, custom, recorded) => {
-    const h = harness(activeSession({ candidateProcesses: [process], customSuspiciousApps: custom }), OWNER);
+    const h = harness(
+      activeSession({ candidateProcesses: [process], customSuspiciousApps: custom }),
+      OWNER,
+    );
     await settle();
     expect(h.store.writesOf("suspiciousProcessHistory")).toHaveLength(recorded ? 1 : 0);
   });
@@ -270,7 +303,8 @@ describe("the suspicious process history", () => {
     h.store.echo = false;
     let release!: () => void;
     vi.mocked(h.effects.update).mockImplementationOnce(
-      (_id, fields) => new Promise<void>((resolve) => (release = () => void h.store.update(fields).then(resolve))),
+      (_id, fields) =>
+        new Promise<void>((resolve) => (release = () => void h.store.update(fields).then(resolve))),
     );
     await settle();
     h.store.doc = activeSession({ candidateProcesses: [app] });
@@ -284,7 +318,10 @@ describe("the suspicious process history", () => {
 
 describe("the lifetime", () => {
   it("counts down from createdAt, expires once at zero, then notifies and leaves", async () => {
-    const h = harness(activeSession({ createdAt: new Date(T0 - 3590_000), candidateProcesses: [shell, coder] }), OWNER);
+    const h = harness(
+      activeSession({ createdAt: new Date(T0 - 3590_000), candidateProcesses: [shell, coder] }),
+      OWNER,
+    );
     await settle();
     expect(h.live.getState().remaining).toBe(10);
     await vi.advanceTimersByTimeAsync(4000);
@@ -316,7 +353,12 @@ describe("the lifetime", () => {
     const h = harness(activeSession({ createdAt, candidateProcesses: list }), account);
     await settle();
     expect(h.store.writesOf("status")).toEqual([
-      expect.objectContaining({ status: "expired", endedBy: account.uid, finalProcessCount: list.length, wasSuspicious: suspicious }),
+      expect.objectContaining({
+        status: "expired",
+        endedBy: account.uid,
+        finalProcessCount: list.length,
+        wasSuspicious: suspicious,
+      }),
     ]);
     expect(h.paths).toEqual(["/dashboard"]);
   });
@@ -332,18 +374,29 @@ describe("the lifetime", () => {
 
 describe("expiry", () => {
   it("the candidate's press names the candidate; presses while expiring do nothing", async () => {
-    const h = harness(activeSession({ suspiciousProcessHistory: [{ pid: "1", name: "x", sessionId: ID }] }), CANDIDATE);
+    const h = harness(
+      activeSession({ suspiciousProcessHistory: [{ pid: "1", name: "x", sessionId: ID }] }),
+      CANDIDATE,
+    );
     await settle();
     await Promise.all([h.live.expire(), h.live.expire()]);
     expect(h.store.writesOf("status")).toEqual([
-      expect.objectContaining({ endedBy: CANDIDATE.uid, wasSuspicious: true, finalProcessCount: 2 }),
+      expect.objectContaining({
+        endedBy: CANDIDATE.uid,
+        wasSuspicious: true,
+        finalProcessCount: 2,
+      }),
     ]);
   });
 
   it("without a signed-in account the expiry is the system's", async () => {
     const h = harness(activeSession(), null);
     await h.live.expire();
-    expect(h.store.writesOf("status")[0]).toMatchObject({ endedBy: "system", finalProcessCount: 0, wasSuspicious: false });
+    expect(h.store.writesOf("status")[0]).toMatchObject({
+      endedBy: "system",
+      finalProcessCount: 0,
+      wasSuspicious: false,
+    });
   });
 
   it("a failed expiry logs, notifies, stays and may be tried again", async () => {
@@ -367,7 +420,9 @@ describe("the candidate's timers", () => {
     const h = harness(activeSession({ status: "waiting" }), CANDIDATE);
     await settle();
     expect(logs.slice(0, 2)).toEqual([`💓 Heartbeat active ${ID}`, "✅ Initial heartbeat written"]);
-    expect(h.store.writesOf("lastCandidateHeartbeat")).toEqual([{ lastCandidateHeartbeat: SERVER_TIME, candidateDisconnected: false }]);
+    expect(h.store.writesOf("lastCandidateHeartbeat")).toEqual([
+      { lastCandidateHeartbeat: SERVER_TIME, candidateDisconnected: false },
+    ]);
     expect(h.reports).toEqual([]);
 
     h.store.set({ status: "active" });
@@ -378,7 +433,9 @@ describe("the candidate's timers", () => {
     h.hostList = [shell, coder];
     await vi.advanceTimersByTimeAsync(5000);
     expect(h.reports).toHaveLength(2);
-    expect(h.store.writesOf("candidateProcesses")).toEqual([{ candidateProcesses: [shell, coder], lastUpdate: new Date(T0 + 5000) }]);
+    expect(h.store.writesOf("candidateProcesses")).toEqual([
+      { candidateProcesses: [shell, coder], lastUpdate: new Date(T0 + 5000) },
+    ]);
     expect(h.live.getState().processes).toEqual([shell, coder]);
 
     await vi.advanceTimersByTimeAsync(5000);
@@ -401,7 +458,9 @@ describe("the candidate's timers", () => {
     h.store.failing.add("lastCandidateHeartbeat");
     h.store.failing.add("candidateProcesses");
     vi.mocked(h.effects.listProcesses).mockRejectedValueOnce(new Error("no snapshot"));
-    vi.mocked(h.effects.reportProcesses).mockResolvedValueOnce().mockRejectedValueOnce(new Error("refused"));
+    vi.mocked(h.effects.reportProcesses)
+      .mockResolvedValueOnce()
+      .mockRejectedValueOnce(new Error("refused"));
     await vi.advanceTimersByTimeAsync(10_000);
     for (const line of [
       "🔥 Initial heartbeat failed: write refused",
@@ -439,12 +498,18 @@ describe("the candidate's timers", () => {
 describe("the custom list", () => {
   it("adding flags at once and writes the stored list plus the entry; removing writes it without", async () => {
     const sleeper = { pid: "31", name: "/tmp/x/sleep" };
-    const h = harness(activeSession({ customSuspiciousApps: ["zoom"], candidateProcesses: [sleeper] }), OWNER);
+    const h = harness(
+      activeSession({ customSuspiciousApps: ["zoom"], candidateProcesses: [sleeper] }),
+      OWNER,
+    );
     await settle();
     h.store.echo = false;
     expect(h.live.addCustomApp("  SLEEP ")).toBe(true);
     expect(h.live.getState().customApps).toEqual(["zoom", "sleep"]);
-    expect(h.store.writes.at(-1)).toEqual({ customSuspiciousApps: ["zoom", "sleep"], lastUpdate: new Date(T0) });
+    expect(h.store.writes.at(-1)).toEqual({
+      customSuspiciousApps: ["zoom", "sleep"],
+      lastUpdate: new Date(T0),
+    });
     // Duplicates, in any case, and blanks change nothing.
     expect(h.live.addCustomApp("Sleep")).toBe(false);
     expect(h.live.addCustomApp("   ")).toBe(false);
@@ -455,7 +520,10 @@ describe("the custom list", () => {
     h.live.removeCustomApp("sleep");
     await settle();
     expect(h.live.getState().customApps).toEqual(["zoom"]);
-    expect(h.store.writes.at(-1)).toEqual({ customSuspiciousApps: ["zoom"], lastUpdate: new Date(T0) });
+    expect(h.store.writes.at(-1)).toEqual({
+      customSuspiciousApps: ["zoom"],
+      lastUpdate: new Date(T0),
+    });
   });
 
   it("the screen's list follows the stored one; write failures are logged", async () => {
@@ -486,7 +554,11 @@ describe("the video monitor's options", () => {
     expect(c.store.writesOf("candidateProcesses")).toHaveLength(1);
 
     const o = harness(
-      activeSession({ lastCandidateHeartbeat: new Date(T0 - 60_000), customSuspiciousApps: ["a"], candidateProcesses: [{ pid: "5", name: "c:\\cluely.exe" }] }),
+      activeSession({
+        lastCandidateHeartbeat: new Date(T0 - 60_000),
+        customSuspiciousApps: ["a"],
+        candidateProcesses: [{ pid: "5", name: "c:\\cluely.exe" }],
+      }),
       OWNER,
       quiet,
     );

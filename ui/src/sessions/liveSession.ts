@@ -6,7 +6,12 @@
  * other options (no heartbeat, faster refresh, its own detection variant, a quiet expiry).
  */
 import type { Notice } from "../shell/alertNotifier";
-import { flaggedProcesses, wasSuspiciousAtExpiry, type CustomLists, type DetectionVariant } from "./catalogue";
+import {
+  flaggedProcesses,
+  wasSuspiciousAtExpiry,
+  type CustomLists,
+  type DetectionVariant,
+} from "./catalogue";
 import {
   addCustomApp,
   mergeCustomApps,
@@ -17,7 +22,14 @@ import {
 } from "./customApps";
 import { isHeartbeatStale, remainingLifetimeSeconds } from "./lifetime";
 import type { ProcessInfo } from "./processInfo";
-import { mayOpenMonitor, needsClaim, sessionRoles, visibleProcesses, type SessionAccount, type SessionRoles } from "./roles";
+import {
+  mayOpenMonitor,
+  needsClaim,
+  sessionRoles,
+  visibleProcesses,
+  type SessionAccount,
+  type SessionRoles,
+} from "./roles";
 import {
   asSessionDocument,
   buildCandidateProcesses,
@@ -33,7 +45,8 @@ import {
 
 export const SESSION_NOT_FOUND_ERROR = "Session not found.";
 export const NOT_AUTHORIZED_ERROR = "You're not authorized to join this session.";
-export const SESSION_EXPIRED_ERROR = "This session has expired and can be deleted from the dashboard.";
+export const SESSION_EXPIRED_ERROR =
+  "This session has expired and can be deleted from the dashboard.";
 export const NO_PERMISSION_ERROR = "You don't have permission to view this session.";
 
 export const SESSION_EXPIRED_NOTICE: Notice = {
@@ -82,8 +95,16 @@ export const VIDEO_MONITOR_OPTIONS: LiveSessionOptions = {
   expiredNotice: null,
   customAppsUpkeep: "merge",
   customAppFailureNotices: {
-    add: { title: "Error", description: "Failed to add custom app. Please try again.", variant: "destructive" },
-    remove: { title: "Error", description: "Failed to remove custom app. Please try again.", variant: "destructive" },
+    add: {
+      title: "Error",
+      description: "Failed to add custom app. Please try again.",
+      variant: "destructive",
+    },
+    remove: {
+      title: "Error",
+      description: "Failed to remove custom app. Please try again.",
+      variant: "destructive",
+    },
   },
 };
 
@@ -201,7 +222,10 @@ export class LiveSession {
 
   /** The custom lists detection consults: the stored list, then the screen's. */
   customLists(): CustomLists {
-    return { stored: this.state.session?.customSuspiciousApps ?? [], screen: this.state.customApps };
+    return {
+      stored: this.state.session?.customSuspiciousApps ?? [],
+      screen: this.state.customApps,
+    };
   }
 
   /**
@@ -213,20 +237,26 @@ export class LiveSession {
     if (!addition.added) return false;
     this.setState({ customApps: addition.list });
     const stored = storedListWith(this.state.session?.customSuspiciousApps, addition.entry);
-    this.effects.update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) }).catch((failure) => {
-      console.error("Error updating custom suspicious apps:", failure);
-      if (this.options.customAppFailureNotices) this.effects.notify(this.options.customAppFailureNotices.add);
-    });
+    this.effects
+      .update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) })
+      .catch((failure) => {
+        console.error("Error updating custom suspicious apps:", failure);
+        if (this.options.customAppFailureNotices)
+          this.effects.notify(this.options.customAppFailureNotices.add);
+      });
     return true;
   }
 
   removeCustomApp(entry: string): void {
     this.setState({ customApps: removeCustomApp(this.state.customApps, entry) });
     const stored = storedListWithout(this.state.session?.customSuspiciousApps, entry);
-    this.effects.update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) }).catch((failure) => {
-      console.error("Error removing custom suspicious app:", failure);
-      if (this.options.customAppFailureNotices) this.effects.notify(this.options.customAppFailureNotices.remove);
-    });
+    this.effects
+      .update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) })
+      .catch((failure) => {
+        console.error("Error removing custom suspicious app:", failure);
+        if (this.options.customAppFailureNotices)
+          this.effects.notify(this.options.customAppFailureNotices.remove);
+      });
   }
 
   // ---------------------------------------------------------------------------------------------
@@ -294,7 +324,12 @@ export class LiveSession {
     if (roles.isOwner) {
       const flagged = flaggedProcesses(shown, this.customLists(), this.options.variant);
       const now = this.effects.now();
-      const append = buildHistoryAppend(session.suspiciousProcessHistory, flagged, this.sessionId, now);
+      const append = buildHistoryAppend(
+        session.suspiciousProcessHistory,
+        flagged,
+        this.sessionId,
+        now,
+      );
       if (append) {
         try {
           await this.effects.update(this.sessionId, { ...append });
@@ -311,10 +346,15 @@ export class LiveSession {
   /** Step 2: the latest data becomes the session; the screen's custom list follows the stored one. */
   private keepSession(session: SessionDocument): void {
     const stored = normaliseCustomApps(session.customSuspiciousApps);
-    const patch: Partial<LiveSessionState> = { session, roles: sessionRoles(session, this.account) };
+    const patch: Partial<LiveSessionState> = {
+      session,
+      roles: sessionRoles(session, this.account),
+    };
     if (this.storedCustomApps === undefined || !sameList(this.storedCustomApps, stored)) {
       patch.customApps =
-        this.options.customAppsUpkeep === "merge" ? mergeCustomApps(this.state.customApps, stored) : [...stored];
+        this.options.customAppsUpkeep === "merge"
+          ? mergeCustomApps(this.state.customApps, stored)
+          : [...stored];
       this.storedCustomApps = stored;
     }
     this.setState(patch);
@@ -364,7 +404,12 @@ export class LiveSession {
     const fields = buildExpiry({
       userId: this.account?.uid,
       finalProcessCount: processes.length,
-      wasSuspicious: wasSuspiciousAtExpiry(session, processes, this.customLists(), this.options.variant),
+      wasSuspicious: wasSuspiciousAtExpiry(
+        session,
+        processes,
+        this.customLists(),
+        this.options.variant,
+      ),
       now: this.effects.now(),
     });
     try {
@@ -390,12 +435,16 @@ export class LiveSession {
     const candidate = session !== null && roles.isCandidate;
 
     if (candidate && this.refreshTimer === null) {
-      this.refreshTimer = setInterval(() => void this.refreshOnce(), this.options.candidateRefreshMs);
+      this.refreshTimer = setInterval(
+        () => void this.refreshOnce(),
+        this.options.candidateRefreshMs,
+      );
     } else if (!candidate) {
       this.stopRefresh();
     }
 
-    const beatFor = candidate && this.options.heartbeat ? String(session?.candidateUserId ?? "") : null;
+    const beatFor =
+      candidate && this.options.heartbeat ? String(session?.candidateUserId ?? "") : null;
     if (beatFor !== this.heartbeatFor) {
       this.stopHeartbeat();
       if (beatFor !== null) this.startHeartbeat(beatFor);
@@ -417,7 +466,9 @@ export class LiveSession {
       const processes = await this.effects.listProcesses();
       if (this.stopped) return;
       this.setState({ processes });
-      await this.effects.update(this.sessionId, { ...buildCandidateProcesses(processes, this.effects.now()) });
+      await this.effects.update(this.sessionId, {
+        ...buildCandidateProcesses(processes, this.effects.now()),
+      });
     } catch (failure) {
       console.error("Failed to update candidate processes:", failure);
     } finally {

@@ -4,14 +4,37 @@
 import type { KeyboardEvent, ReactNode } from "react";
 import { Activity, AlertTriangle, Clock, Search, Settings, Shield } from "lucide-react";
 import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, type BadgeVariant } from "../shell/controls";
+import {
+  Alert,
+  AlertDescription,
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  Input,
+  type BadgeVariant,
+} from "../shell/controls";
 import { formatHms } from "./lifetime";
 import type { ProcessInfo } from "./processInfo";
 
-export function Banner({ text, tone, testId }: { text: string; tone: "warning" | "danger"; testId: string }) {
+export function Banner({
+  text,
+  tone,
+  testId,
+}: {
+  text: string;
+  tone: "warning" | "danger";
+  testId: string;
+}) {
   const colours = tone === "danger" ? "" : "border-amber-500/50 bg-amber-500/10 text-amber-100";
   return (
-    <Alert variant={tone === "danger" ? "destructive" : "default"} className={colours} data-testid={testId}>
+    <Alert
+      variant={tone === "danger" ? "destructive" : "default"}
+      className={colours}
+      data-testid={testId}
+    >
       <div className="flex items-start gap-2">
         <AlertTriangle className="mt-0.5 h-4 w-4 shrink-0" />
         <AlertDescription>{text}</AlertDescription>
@@ -27,11 +50,33 @@ export interface FigureLook {
   value: string;
 }
 
-export const LIVE_FIGURE: FigureLook = { content: "pt-6", label: "text-sm text-purple-200/80", value: "text-3xl font-bold" };
-export const VIDEO_FIGURE: FigureLook = { content: "pt-4", label: "text-xs text-purple-200/80", value: "text-2xl font-bold" };
-export const LOCAL_FIGURE: FigureLook = { content: "p-4", label: "text-sm text-purple-200", value: "text-3xl font-bold" };
+export const LIVE_FIGURE: FigureLook = {
+  content: "pt-6",
+  label: "text-sm text-purple-200/80",
+  value: "text-3xl font-bold",
+};
+export const VIDEO_FIGURE: FigureLook = {
+  content: "pt-4",
+  label: "text-xs text-purple-200/80",
+  value: "text-2xl font-bold",
+};
+export const LOCAL_FIGURE: FigureLook = {
+  content: "p-4",
+  label: "text-sm text-purple-200",
+  value: "text-3xl font-bold",
+};
 
-export function Figure({ label, value, testId, look = LIVE_FIGURE }: { label: string; value: number; testId: string; look?: FigureLook }) {
+export function Figure({
+  label,
+  value,
+  testId,
+  look = LIVE_FIGURE,
+}: {
+  label: string;
+  value: number;
+  testId: string;
+  look?: FigureLook;
+}) {
   return (
     <Card>
       <CardContent className={look.content}>
@@ -77,7 +122,15 @@ export interface ProcessRowProps {
   look?: RowLook;
 }
 
-export function ProcessRow({ title, pid, count = 1, badge, badgeVariant, testId = "process-row", look = SESSION_ROW }: ProcessRowProps) {
+export function ProcessRow({
+  title,
+  pid,
+  count = 1,
+  badge,
+  badgeVariant,
+  testId = "process-row",
+  look = SESSION_ROW,
+}: ProcessRowProps) {
   return (
     <div className={look.row} data-testid={testId}>
       <div className="min-w-0">
@@ -112,8 +165,13 @@ export function ProcessRow({ title, pid, count = 1, badge, badgeVariant, testId 
 export function GroupRow({
   group,
   ...rest
-}: { group: { cleanName: string; pid: string; processCount: number } } & Omit<ProcessRowProps, "title" | "pid" | "count">) {
-  return <ProcessRow title={group.cleanName} pid={group.pid} count={group.processCount} {...rest} />;
+}: { group: { cleanName: string; pid: string; processCount: number } } & Omit<
+  ProcessRowProps,
+  "title" | "pid" | "count"
+>) {
+  return (
+    <ProcessRow title={group.cleanName} pid={group.pid} count={group.processCount} {...rest} />
+  );
 }
 
 export interface ProcessCardProps<T> {
@@ -180,7 +238,14 @@ export function FlaggedCard(props: {
       contentClassName={props.contentClassName}
       items={props.groups}
       renderItem={(group) => (
-        <GroupRow key={group.cleanName} testId={props.rowTestId} look={props.row} group={group} badge="ALERT" badgeVariant="destructive" />
+        <GroupRow
+          key={group.cleanName}
+          testId={props.rowTestId}
+          look={props.row}
+          group={group}
+          badge="ALERT"
+          badgeVariant="destructive"
+        />
       )}
     />
   );
@@ -197,7 +262,11 @@ export function ApplicationAndSystemCards(props: {
   look: ProcessListLook;
 }) {
   const { look } = props;
-  const card = { titleClassName: look.titleClassName, contentClassName: look.contentClassName, emptyClassName: look.emptyClassName };
+  const card = {
+    titleClassName: look.titleClassName,
+    contentClassName: look.contentClassName,
+    emptyClassName: look.emptyClassName,
+  };
   return (
     <>
       <ProcessCard
@@ -295,16 +364,30 @@ export function SessionProcessCards(props: {
           contentClassName={props.flaggedContentClassName}
         />
       )}
-      {props.listsClassName === undefined ? lists : <div className={props.listsClassName}>{lists}</div>}
+      {props.listsClassName === undefined ? (
+        lists
+      ) : (
+        <div className={props.listsClassName}>{lists}</div>
+      )}
     </>
   );
 }
 
-export function SearchBox(props: { value: string; onChange: (text: string) => void; placeholder: string; iconClassName?: string }) {
+export function SearchBox(props: {
+  value: string;
+  onChange: (text: string) => void;
+  placeholder: string;
+  iconClassName?: string;
+}) {
   return (
     <div className="relative">
       <Search className={props.iconClassName ?? "absolute left-3 top-3 h-4 w-4 text-purple-300"} />
-      <Input className="pl-9" placeholder={props.placeholder} value={props.value} onChange={(e) => props.onChange(e.target.value)} />
+      <Input
+        className="pl-9"
+        placeholder={props.placeholder}
+        value={props.value}
+        onChange={(e) => props.onChange(e.target.value)}
+      />
     </div>
   );
 }
@@ -319,7 +402,12 @@ export function CustomAppEntry(props: {
 }) {
   return (
     <div className="flex gap-2">
-      <Input placeholder={props.placeholder} value={props.value} onChange={(e) => props.onChange(e.target.value)} onKeyDown={props.onKeyDown} />
+      <Input
+        placeholder={props.placeholder}
+        value={props.value}
+        onChange={(e) => props.onChange(e.target.value)}
+        onKeyDown={props.onKeyDown}
+      />
       <Button onClick={props.onAdd} disabled={props.value.trim() === ""}>
         Add
       </Button>
@@ -363,7 +451,10 @@ export function SessionActions(props: {
 
 export function StoredCustomApps({ apps }: { apps: readonly string[] }) {
   return (
-    <div className="rounded-lg border border-purple-400/20 bg-white/5 p-3" data-testid="stored-custom-apps">
+    <div
+      className="rounded-lg border border-purple-400/20 bg-white/5 p-3"
+      data-testid="stored-custom-apps"
+    >
       <p className="mb-2 text-sm font-medium">Custom Suspicious Apps:</p>
       <div className="flex flex-wrap gap-2">
         {apps.map((app) => (

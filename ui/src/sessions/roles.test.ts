@@ -15,11 +15,26 @@ describe("session roles", () => {
   it.each([
     ["owner", session, { uid: "owner", email: "o@example.com" }, [true, false, false]],
     ["candidate", session, { uid: "cand", email: "other@example.com" }, [false, true, false]],
-    ["expected candidate, e-mail with capitals", session, { uid: "new", email: "Cand@Example.COM" }, [false, false, true]],
+    [
+      "expected candidate, e-mail with capitals",
+      session,
+      { uid: "new", email: "Cand@Example.COM" },
+      [false, false, true],
+    ],
     ["stranger", session, { uid: "x", email: "x@example.com" }, [false, false, false]],
     ["no account", session, null, [false, false, false]],
-    ["account without e-mail, session without expected e-mail", { ...session, expectedCandidateEmail: "" }, { uid: "x", email: null }, [false, false, false]],
-    ["account without ID, session not yet joined", { ...session, candidateUserId: null }, { uid: "", email: "" }, [false, false, false]],
+    [
+      "account without e-mail, session without expected e-mail",
+      { ...session, expectedCandidateEmail: "" },
+      { uid: "x", email: null },
+      [false, false, false],
+    ],
+    [
+      "account without ID, session not yet joined",
+      { ...session, candidateUserId: null },
+      { uid: "", email: "" },
+      [false, false, false],
+    ],
   ] as const)("%s", (_label, doc, account, [isOwner, isCandidate, isExpectedCandidate]) => {
     const roles = sessionRoles(doc, account);
     expect(roles).toEqual({ isOwner, isCandidate, isExpectedCandidate });
@@ -27,8 +42,18 @@ describe("session roles", () => {
   });
 
   it.each([
-    ["unjoined session, expected candidate", { ...session, candidateUserId: null }, "cand@example.com", true],
-    ["unjoined session with empty ID", { ...session, candidateUserId: "" }, "cand@example.com", true],
+    [
+      "unjoined session, expected candidate",
+      { ...session, candidateUserId: null },
+      "cand@example.com",
+      true,
+    ],
+    [
+      "unjoined session with empty ID",
+      { ...session, candidateUserId: "" },
+      "cand@example.com",
+      true,
+    ],
     ["already locked", session, "cand@example.com", false],
     ["not the expected candidate", { ...session, candidateUserId: null }, "x@example.com", false],
   ])("claim: %s", (_label, doc, email, expected) => {
@@ -43,6 +68,8 @@ describe("session roles", () => {
     ["candidate without a list", { ...session, candidateProcesses: undefined }, "cand", []],
     ["expected candidate not yet recorded", session, "new", null],
   ])("process list shown to the %s", (_label, doc, uid, expected) => {
-    expect(visibleProcesses(doc, sessionRoles(doc, { uid, email: "cand@example.com" }))).toEqual(expected);
+    expect(visibleProcesses(doc, sessionRoles(doc, { uid, email: "cand@example.com" }))).toEqual(
+      expected,
+    );
   });
 });

@@ -34,7 +34,10 @@ export function sameEmail(a: unknown, b: unknown): boolean {
  * nobody, and a session without an expected e-mail has no expected candidate (an account without
  * an e-mail must not become one by comparing empty with empty).
  */
-export function sessionRoles(session: SessionDocument, account: SessionAccount | null | undefined): SessionRoles {
+export function sessionRoles(
+  session: SessionDocument,
+  account: SessionAccount | null | undefined,
+): SessionRoles {
   const uid = text(account?.uid);
   const email = text(account?.email);
   const expected = text(session.expectedCandidateEmail);
@@ -59,7 +62,10 @@ export function needsClaim(session: SessionDocument, roles: SessionRoles): boole
  * The process list a monitor shows: for the owner the candidate's list once the candidate has
  * joined (empty before), for the candidate their own list; null for anyone else, who may not see it.
  */
-export function visibleProcesses(session: SessionDocument, roles: SessionRoles): ProcessInfo[] | null {
+export function visibleProcesses(
+  session: SessionDocument,
+  roles: SessionRoles,
+): ProcessInfo[] | null {
   if (roles.isOwner) {
     return session.candidateJoined === true ? toProcessList(session.candidateProcesses) : [];
   }

@@ -51,8 +51,15 @@ describe("creation field sets", () => {
   });
 
   it("adds the room fields for a video session", () => {
-    const fields = buildVideoSessionCreate({ ...createInput, name: "", videoUrl: "https://rooms.test/abc" }, SERVER);
-    expect(fields).toMatchObject({ videoUrl: "https://rooms.test/abc", roomId: "abc", sessionType: "video" });
+    const fields = buildVideoSessionCreate(
+      { ...createInput, name: "", videoUrl: "https://rooms.test/abc" },
+      SERVER,
+    );
+    expect(fields).toMatchObject({
+      videoUrl: "https://rooms.test/abc",
+      roomId: "abc",
+      sessionType: "video",
+    });
     expect(fields.name).toBe(defaultSessionName("video", now));
     expect(Object.keys(fields)).toHaveLength(17);
   });
@@ -63,7 +70,9 @@ describe("creation field sets", () => {
     ["interview", "  ", "  "],
   ] as const)("names a %s session typed %j as %j", (kind, typed, expected) => {
     const build = kind === "video" ? buildVideoSessionCreate : buildSessionCreate;
-    expect(build({ ...createInput, name: typed, videoUrl: "https://r/x" }, SERVER).name).toBe(expected);
+    expect(build({ ...createInput, name: typed, videoUrl: "https://r/x" }, SERVER).name).toBe(
+      expected,
+    );
   });
 
   it("takes the room ID after the last slash", () => {
@@ -74,7 +83,12 @@ describe("creation field sets", () => {
 
 describe("join field set", () => {
   it.each([
-    ["keeps read values", { status: "active", sessionStarted: true, name: "N" }, "interview", ["active", true, "N"]],
+    [
+      "keeps read values",
+      { status: "active", sessionStarted: true, name: "N" },
+      "interview",
+      ["active", true, "N"],
+    ],
     ["defaults an interview document", {}, "interview", ["waiting", false, "Untitled Session"]],
     ["defaults a video document", {}, "video", ["waiting", false, "Untitled Video Session"]],
     ["keeps an empty name", { name: "" }, "interview", ["waiting", false, ""]],
@@ -93,9 +107,27 @@ describe("join field set", () => {
 
 describe("small field sets", () => {
   it.each([
-    ["start", buildStart(now), { status: "active", sessionStarted: true, monitoringStartedAt: now, isActive: true, lastUpdate: now }],
-    ["claim", buildClaim("c", now), { candidateUserId: "c", candidateJoined: true, lastUpdate: now }],
-    ["heartbeat", buildHeartbeat(SERVER), { lastCandidateHeartbeat: SERVER, candidateDisconnected: false }],
+    [
+      "start",
+      buildStart(now),
+      {
+        status: "active",
+        sessionStarted: true,
+        monitoringStartedAt: now,
+        isActive: true,
+        lastUpdate: now,
+      },
+    ],
+    [
+      "claim",
+      buildClaim("c", now),
+      { candidateUserId: "c", candidateJoined: true, lastUpdate: now },
+    ],
+    [
+      "heartbeat",
+      buildHeartbeat(SERVER),
+      { lastCandidateHeartbeat: SERVER, candidateDisconnected: false },
+    ],
     ["disconnect", buildDisconnect(now), { candidateDisconnected: true, lastUpdate: now }],
     ["custom apps", buildCustomApps(["a"], now), { customSuspiciousApps: ["a"], lastUpdate: now }],
     [

@@ -341,7 +341,9 @@ export function newHistoryEntries(
   sessionId: string,
   now: Date,
 ): SuspiciousHistoryEntry<Date>[] {
-  const seen = new Set((history ?? []).map((entry) => historyKey(processName(entry), processPid(entry))));
+  const seen = new Set(
+    (history ?? []).map((entry) => historyKey(processName(entry), processPid(entry))),
+  );
   const entries: SuspiciousHistoryEntry<Date>[] = [];
   for (const process of flagged) {
     const key = historyKey(process.name, process.pid);
@@ -427,5 +429,7 @@ export function buildExpiry(input: ExpiryInput): ExpiryFields {
 
 /** True when the session's stored history has at least one entry. */
 export function hasHistory(session: SessionDocument): boolean {
-  return Array.isArray(session.suspiciousProcessHistory) && session.suspiciousProcessHistory.length > 0;
+  return (
+    Array.isArray(session.suspiciousProcessHistory) && session.suspiciousProcessHistory.length > 0
+  );
 }

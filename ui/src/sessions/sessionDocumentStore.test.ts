@@ -11,7 +11,13 @@ vi.mock("firebase/firestore", () => ({
 }));
 
 import { doc, getDoc, onSnapshot, setDoc, updateDoc } from "firebase/firestore";
-import { readSession, sessionDocumentPath, setWholeSession, updateSession, watchSession } from "./sessionDocumentStore";
+import {
+  readSession,
+  sessionDocumentPath,
+  setWholeSession,
+  updateSession,
+  watchSession,
+} from "./sessionDocumentStore";
 
 afterEach(() => vi.clearAllMocks());
 
@@ -30,22 +36,33 @@ describe("session document access", () => {
     expect(setDoc).toHaveBeenCalledWith({ path: "sessionJoins/AbC123" }, { status: "waiting" });
   });
 
-  it.each(["a/b/c", "x/y", "/", ""])("an ID like %j names no session and reaches nothing below the collection", async (id) => {
-    expect(await readSession(id)).toBeNull();
-    await expect(updateSession(id, { status: "active" })).rejects.toThrow("Session not found");
-    await expect(setWholeSession(id, {})).rejects.toThrow("Session not found");
-    const seen: unknown[] = [];
-    watchSession(id, (data) => seen.push(data), () => seen.push("error"));
-    await Promise.resolve();
-    expect(seen).toEqual([null]);
-    expect(doc).not.toHaveBeenCalled();
-    expect(getDoc).not.toHaveBeenCalled();
-    expect(onSnapshot).not.toHaveBeenCalled();
-  });
+  it.each(["a/b/c", "x/y", "/", ""])(
+    "an ID like %j names no session and reaches nothing below the collection",
+    async (id) => {
+      expect(await readSession(id)).toBeNull();
+      await expect(updateSession(id, { status: "active" })).rejects.toThrow("Session not found");
+      await expect(setWholeSession(id, {})).rejects.toThrow("Session not found");
+      const seen: unknown[] = [];
+      watchSession(
+        id,
+        (data) => seen.push(data),
+        () => seen.push("error"),
+      );
+      await Promise.resolve();
+      expect(seen).toEqual([null]);
+      expect(doc).not.toHaveBeenCalled();
+      expect(getDoc).not.toHaveBeenCalled();
+      expect(onSnapshot).not.toHaveBeenCalled();
+    },
+  );
 
   it("a missing-ID listener stopped at once reports nothing", async () => {
     const seen: unknown[] = [];
-    watchSession("a/b", (data) => seen.push(data), () => {})();
+    watchSession(
+      "a/b",
+      (data) => seen.push(data),
+      () => {},
+    )();
     await Promise.resolve();
     expect(seen).toEqual([]);
   });

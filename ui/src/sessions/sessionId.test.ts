@@ -67,7 +67,8 @@ describe("session ID generator", () => {
     const counts = symbolCounts(text);
     const expected = text.length / 62;
     let chi = 0;
-    for (const symbol of SESSION_ID_ALPHABET) chi += ((counts.get(symbol) ?? 0) - expected) ** 2 / expected;
+    for (const symbol of SESSION_ID_ALPHABET)
+      chi += ((counts.get(symbol) ?? 0) - expected) ** 2 / expected;
     // 61 degrees of freedom: a fair source exceeds 130 with probability below 1e-6, while a
     // modulo-biased one (first eight symbols 25% more likely) lands near 1,600.
     expect(chi).toBeLessThan(130);

@@ -1,6 +1,10 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { hashSessionPassword, isAcceptableSessionPassword, sessionPasswordMatches } from "./sessionPassword";
+import {
+  hashSessionPassword,
+  isAcceptableSessionPassword,
+  sessionPasswordMatches,
+} from "./sessionPassword";
 
 describe("session password hashing", () => {
   it("makes a standard 60-character $2b$ hash of cost 10 that only the same text matches", async () => {
@@ -12,7 +16,9 @@ describe("session password hashing", () => {
   });
 
   it("salts every hash afresh", async () => {
-    expect(await hashSessionPassword("same-password")).not.toBe(await hashSessionPassword("same-password"));
+    expect(await hashSessionPassword("same-password")).not.toBe(
+      await hashSessionPassword("same-password"),
+    );
   });
 
   it.each([

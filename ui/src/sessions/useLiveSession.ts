@@ -3,7 +3,13 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import type { SessionAccount } from "./roles";
-import { INITIAL_LIVE_SESSION_STATE, LiveSession, type LiveSessionEffects, type LiveSessionOptions, type LiveSessionState } from "./liveSession";
+import {
+  INITIAL_LIVE_SESSION_STATE,
+  LiveSession,
+  type LiveSessionEffects,
+  type LiveSessionOptions,
+  type LiveSessionState,
+} from "./liveSession";
 import { appLiveSessionEffects } from "./liveSessionEffects";
 
 export interface LiveSessionHandle {

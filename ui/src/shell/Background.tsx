@@ -63,7 +63,11 @@ export function PulsingDots() {
   return (
     <div aria-hidden="true" className="mt-6 flex justify-center gap-2">
       {["0s", "0.2s", "0.4s"].map((delay) => (
-        <span key={delay} className="h-2 w-2 animate-pulse rounded-full bg-purple-400" style={{ animationDelay: delay }} />
+        <span
+          key={delay}
+          className="h-2 w-2 animate-pulse rounded-full bg-purple-400"
+          style={{ animationDelay: delay }}
+        />
       ))}
     </div>
   );

@@ -41,24 +41,40 @@ describe("home screen switch", () => {
   });
 
   it.each([
-    ["Sign In", "Enter your password", "Don't have an account? Sign up", "Create a password (min 6 characters)"],
-    ["Sign Up", "Create a password (min 6 characters)", "Already have an account? Sign in", "Enter your password"],
-  ])("welcome → %s, across by its link, and back by the arrow", (entry, field, link, otherField) => {
-    render(<HomeScreen user={null} />);
-    fireEvent.click(screen.getByRole("button", { name: entry }));
-    expect(screen.getByPlaceholderText(field)).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: link }));
-    expect(screen.getByPlaceholderText(otherField)).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: "Back" }));
-    expect(shows(WELCOME)).toBe(true);
-  });
+    [
+      "Sign In",
+      "Enter your password",
+      "Don't have an account? Sign up",
+      "Create a password (min 6 characters)",
+    ],
+    [
+      "Sign Up",
+      "Create a password (min 6 characters)",
+      "Already have an account? Sign in",
+      "Enter your password",
+    ],
+  ])(
+    "welcome → %s, across by its link, and back by the arrow",
+    (entry, field, link, otherField) => {
+      render(<HomeScreen user={null} />);
+      fireEvent.click(screen.getByRole("button", { name: entry }));
+      expect(screen.getByPlaceholderText(field)).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: link }));
+      expect(screen.getByPlaceholderText(otherField)).toBeTruthy();
+      fireEvent.click(screen.getByRole("button", { name: "Back" }));
+      expect(shows(WELCOME)).toBe(true);
+    },
+  );
 
   it("sign-out success returns to the welcome screen; failure is logged and changes nothing", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     signOut.mockRejectedValueOnce(new Error("offline"));
     render(<HomeScreen user={vera} />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Sign Out" })));
-    expect(logged).toHaveBeenCalledWith("Sign out error:", expect.objectContaining({ message: "offline" }));
+    expect(logged).toHaveBeenCalledWith(
+      "Sign out error:",
+      expect.objectContaining({ message: "offline" }),
+    );
     expect(shows("dashboard of vera")).toBe(true);
 
     signOut.mockResolvedValueOnce(undefined);

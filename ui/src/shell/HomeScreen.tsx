@@ -10,7 +10,9 @@ import SignUpScreen from "../accounts/SignUpScreen";
 import DashboardScreen from "../dashboard/DashboardScreen";
 
 export function HomeScreen({ user }: { user: SignedInUser | null }) {
-  const [currentScreen, setCurrentScreen] = useState<HomeScreenName>(user ? "dashboard" : "welcome");
+  const [currentScreen, setCurrentScreen] = useState<HomeScreenName>(
+    user ? "dashboard" : "welcome",
+  );
 
   // Follows the sign-in gate: a verified sign-in reaches the dashboard, a sign-out the welcome.
   useEffect(() => {
@@ -26,12 +28,29 @@ export function HomeScreen({ user }: { user: SignedInUser | null }) {
 
   switch (currentScreen) {
     case "signin":
-      return <SignInScreen onBack={() => setCurrentScreen("welcome")} onSwitchToSignUp={() => setCurrentScreen("signup")} />;
+      return (
+        <SignInScreen
+          onBack={() => setCurrentScreen("welcome")}
+          onSwitchToSignUp={() => setCurrentScreen("signup")}
+        />
+      );
     case "signup":
-      return <SignUpScreen onBack={() => setCurrentScreen("welcome")} onSwitchToSignIn={() => setCurrentScreen("signin")} />;
+      return (
+        <SignUpScreen
+          onBack={() => setCurrentScreen("welcome")}
+          onSwitchToSignIn={() => setCurrentScreen("signin")}
+        />
+      );
     case "dashboard":
       // The dashboard needs a user; until the gate reports one the welcome screen stands in.
-      if (user) return <DashboardScreen user={user} onSignOut={handleSignOut} setCurrentScreen={setCurrentScreen} />;
+      if (user)
+        return (
+          <DashboardScreen
+            user={user}
+            onSignOut={handleSignOut}
+            setCurrentScreen={setCurrentScreen}
+          />
+        );
       return <WelcomeScreen setCurrentScreen={setCurrentScreen} />;
     default:
       return <WelcomeScreen setCurrentScreen={setCurrentScreen} />;

@@ -3,10 +3,30 @@ import { readDeploymentConfig } from "./config";
 
 describe("deployment configuration", () => {
   it.each([
-    [{ VITE_USE_EMULATORS: "true" }, { authUrl: "http://127.0.0.1:9099", firestoreHost: "127.0.0.1", firestorePort: 8080, functionsHost: "127.0.0.1", functionsPort: 5001 }],
     [
-      { VITE_USE_EMULATORS: "TRUE", VITE_AUTH_EMULATOR_URL: "http://10.0.0.2:19099", VITE_FIRESTORE_EMULATOR_PORT: "18080", VITE_FUNCTIONS_EMULATOR_PORT: "x" },
-      { authUrl: "http://10.0.0.2:19099", firestoreHost: "127.0.0.1", firestorePort: 18080, functionsHost: "127.0.0.1", functionsPort: 5001 },
+      { VITE_USE_EMULATORS: "true" },
+      {
+        authUrl: "http://127.0.0.1:9099",
+        firestoreHost: "127.0.0.1",
+        firestorePort: 8080,
+        functionsHost: "127.0.0.1",
+        functionsPort: 5001,
+      },
+    ],
+    [
+      {
+        VITE_USE_EMULATORS: "TRUE",
+        VITE_AUTH_EMULATOR_URL: "http://10.0.0.2:19099",
+        VITE_FIRESTORE_EMULATOR_PORT: "18080",
+        VITE_FUNCTIONS_EMULATOR_PORT: "x",
+      },
+      {
+        authUrl: "http://10.0.0.2:19099",
+        firestoreHost: "127.0.0.1",
+        firestorePort: 18080,
+        functionsHost: "127.0.0.1",
+        functionsPort: 5001,
+      },
     ],
     [{ VITE_USE_EMULATORS: "false" }, null],
     [{}, null],

@@ -83,15 +83,18 @@ describe("route table", () => {
     expect(view.path()).toBe(path);
   });
 
-  it.each(["/dashboard/x", "/nowhere", "/monitor/a/b", "/session-waiting", "/video-session-monitor"])(
-    "%s renders nothing",
-    (path) => {
-      vi.spyOn(console, "warn").mockImplementation(() => {});
-      const view = renderAt([path], verified);
-      expect(view.shown()).toBe("");
-      expect(view.path()).toBe(path);
-    },
-  );
+  it.each([
+    "/dashboard/x",
+    "/nowhere",
+    "/monitor/a/b",
+    "/session-waiting",
+    "/video-session-monitor",
+  ])("%s renders nothing", (path) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const view = renderAt([path], verified);
+    expect(view.shown()).toBe("");
+    expect(view.path()).toBe(path);
+  });
 
   it.each([
     ["/", "home|-|nobody"],
@@ -102,16 +105,19 @@ describe("route table", () => {
 });
 
 describe("guard", () => {
-  it.each(["/create-session", "/monitor/XYZ", "/Monitor/", "/video-session-waiting", "/ai-session"])(
-    "%s without a user lands on / and going back skips the guarded path",
-    (path) => {
-      const view = renderAt(["/start", path], null);
-      expect(view.path()).toBe("/");
-      expect(view.shown()).toBe("home|-|nobody");
-      view.back();
-      expect(view.path()).toBe("/start");
-    },
-  );
+  it.each([
+    "/create-session",
+    "/monitor/XYZ",
+    "/Monitor/",
+    "/video-session-waiting",
+    "/ai-session",
+  ])("%s without a user lands on / and going back skips the guarded path", (path) => {
+    const view = renderAt(["/start", path], null);
+    expect(view.path()).toBe("/");
+    expect(view.shown()).toBe("home|-|nobody");
+    view.back();
+    expect(view.path()).toBe("/start");
+  });
 
   it("redirects as soon as the user is gone while a guarded screen is shown", () => {
     const view = renderAt(["/monitor/XYZ"], verified);

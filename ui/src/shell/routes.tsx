@@ -77,11 +77,21 @@ function RouteElement({ entry, user, screens }: RouteElementProps) {
   return <Fragment key={sessionId ?? ""}>{screens[entry.screen]({ user, sessionId })}</Fragment>;
 }
 
-export function RouteSwitch({ user, screens }: { user: SignedInUser | null; screens: ScreenRenderers }) {
+export function RouteSwitch({
+  user,
+  screens,
+}: {
+  user: SignedInUser | null;
+  screens: ScreenRenderers;
+}) {
   return (
     <Routes>
       {ROUTES.map((entry) => (
-        <Route key={entry.path} path={entry.path} element={<RouteElement entry={entry} user={user} screens={screens} />} />
+        <Route
+          key={entry.path}
+          path={entry.path}
+          element={<RouteElement entry={entry} user={user} screens={screens} />}
+        />
       ))}
     </Routes>
   );

@@ -17,12 +17,20 @@ export const SCREENS: ScreenRenderers = {
   home: ({ user }) => <HomeScreen user={user} />,
   createSession: ({ user }) => <CreateSessionScreen user={user} />,
   joinSession: ({ user }) => <JoinSessionScreen user={user} />,
-  waitingRoom: ({ user, sessionId }) => <WaitingRoomScreen user={user} sessionId={sessionId ?? ""} />,
-  videoWaitingRoom: ({ user, sessionId }) => <VideoWaitingRoomScreen user={user} sessionId={sessionId} />,
-  liveMonitor: ({ user, sessionId }) => <LiveMonitorScreen user={user} sessionId={sessionId ?? ""} />,
+  waitingRoom: ({ user, sessionId }) => (
+    <WaitingRoomScreen user={user} sessionId={sessionId ?? ""} />
+  ),
+  videoWaitingRoom: ({ user, sessionId }) => (
+    <VideoWaitingRoomScreen user={user} sessionId={sessionId} />
+  ),
+  liveMonitor: ({ user, sessionId }) => (
+    <LiveMonitorScreen user={user} sessionId={sessionId ?? ""} />
+  ),
   videoJoin: ({ user }) => <JoinVideoSessionScreen user={user} />,
   localMonitor: ({ user }) => <LocalMonitorScreen user={user} />,
   aiSession: ({ user }) => <AiSessionScreen user={user} />,
   createVideoSession: ({ user }) => <CreateVideoSessionScreen user={user} />,
-  videoSessionMonitor: ({ user, sessionId }) => <VideoSessionMonitorScreen user={user} sessionId={sessionId ?? ""} />,
+  videoSessionMonitor: ({ user, sessionId }) => (
+    <VideoSessionMonitorScreen user={user} sessionId={sessionId ?? ""} />
+  ),
 };

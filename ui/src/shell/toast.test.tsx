@@ -83,7 +83,11 @@ describe("toast as the user sees it", () => {
   it.each<[Notice, string, string]>([
     [{ title: "Saved", description: "All good" }, "Toast: Saved - All good", "Saved\nAll good"],
     [{ title: "Saved", description: "x", variant: "default" }, "Toast: Saved - x", "Saved\nx"],
-    [{ title: "Oops", description: "It broke", variant: "destructive" }, "Toast: Oops - It broke", "Error: Oops\nIt broke"],
+    [
+      { title: "Oops", description: "It broke", variant: "destructive" },
+      "Toast: Oops - It broke",
+      "Error: Oops\nIt broke",
+    ],
   ])("%o logs %j and shows %j", (notice, line, dialog) => {
     const sub = record();
     toast(notice);
@@ -101,7 +105,9 @@ describe("toast as the user sees it", () => {
     expect(logSpy.mock.calls).toEqual([["Toast: Camera - lost"], ["Toast: Note - fine"]]);
     expect(alertSpy.mock.calls).toEqual([["Error: Camera\nlost"], ["Note\nfine"]]);
     expect(sub.seen).toEqual([]);
-    expect(noticeDialogText({ title: "t", description: "d", variant: "destructive" })).toBe("Error: t\nd");
+    expect(noticeDialogText({ title: "t", description: "d", variant: "destructive" })).toBe(
+      "Error: t\nd",
+    );
   });
 });
 

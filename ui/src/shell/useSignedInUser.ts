@@ -5,9 +5,13 @@ import { onAuthStateChanged, type Auth } from "firebase/auth";
 import { gateUser, type SignedInUser } from "./user";
 
 export function useSignedInUser(auth: Auth): { user: SignedInUser | null; loading: boolean } {
-  const [state, setState] = useState<{ user: SignedInUser | null; loading: boolean }>({ user: null, loading: true });
+  const [state, setState] = useState<{ user: SignedInUser | null; loading: boolean }>({
+    user: null,
+    loading: true,
+  });
   useEffect(
-    () => onAuthStateChanged(auth, (account) => setState({ user: gateUser(account), loading: false })),
+    () =>
+      onAuthStateChanged(auth, (account) => setState({ user: gateUser(account), loading: false })),
     [auth],
   );
   return state;

@@ -12,7 +12,9 @@ import { failureMessage, requestVideoRoom, type VideoRoomEffects } from "./video
 export const ROOM_FAILURE_FALLBACK = "Could not create the video call link.";
 
 /** The video kind of creation: a room is requested between hashing and writing. */
-export function videoCreateVariant(roomEffects: () => VideoRoomEffects): CreateSessionVariant<string> {
+export function videoCreateVariant(
+  roomEffects: () => VideoRoomEffects,
+): CreateSessionVariant<string> {
   return {
     kind: "video",
     checkForm: (form) =>
@@ -21,7 +23,10 @@ export function videoCreateVariant(roomEffects: () => VideoRoomEffects): CreateS
         : null,
     prepare: async ({ form, sessionName, notify }) => {
       try {
-        return await requestVideoRoom({ typedName: form.name, sessionName: sessionName() }, roomEffects());
+        return await requestVideoRoom(
+          { typedName: form.name, sessionName: sessionName() },
+          roomEffects(),
+        );
       } catch (error) {
         const message = failureMessage(error);
         console.log(`❌ Could not create video room: ${message}`);
@@ -29,10 +34,15 @@ export function videoCreateVariant(roomEffects: () => VideoRoomEffects): CreateS
         return null;
       }
     },
-    buildDocument: (input, videoUrl) => ({ ...buildVideoSessionCreate({ ...input, videoUrl: videoUrl ?? "" }, serverTime()) }),
+    buildDocument: (input, videoUrl) => ({
+      ...buildVideoSessionCreate({ ...input, videoUrl: videoUrl ?? "" }, serverTime()),
+    }),
     inviteExtras: (videoUrl) => (videoUrl ? { video_url: videoUrl } : {}),
     failureLogLine: "Error creating video session:",
-    failureNotice: { title: "Error", description: "Failed to create video session. Please try again." },
+    failureNotice: {
+      title: "Error",
+      description: "Failed to create video session. Please try again.",
+    },
     onInviteFailure: (notifyUser) =>
       notifyUser("Invite Not Sent", "The video session was created but email invite failed."),
     destination: (sessionId) => `/video-session-waiting/${sessionId}`,

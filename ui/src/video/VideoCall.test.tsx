@@ -75,7 +75,9 @@ afterEach(() => {
 describe("VideoCall", () => {
   it("creates one frame in its container with the call settings on the next display frame and joins the room", () => {
     const { factory, frames, calls } = fakeFactory();
-    const { getByTestId } = render(<VideoCall roomUrl="https://rooms.example/abc" createCallFrame={factory} />);
+    const { getByTestId } = render(
+      <VideoCall roomUrl="https://rooms.example/abc" createCallFrame={factory} />,
+    );
     expect(frames).toHaveLength(0);
     runDisplayFrame();
     expect(calls).toHaveLength(1);
@@ -95,7 +97,9 @@ describe("VideoCall", () => {
 
   it("switching rooms leaves the old call, joins the new one and keeps exactly one live frame", () => {
     const { factory, frames } = fakeFactory();
-    const view = render(<VideoCall roomUrl="https://rooms.example/one" createCallFrame={factory} />);
+    const view = render(
+      <VideoCall roomUrl="https://rooms.example/one" createCallFrame={factory} />,
+    );
     runDisplayFrame();
     log.length = 0;
     view.rerender(<VideoCall roomUrl="https://rooms.example/two" createCallFrame={factory} />);
@@ -112,18 +116,24 @@ describe("VideoCall", () => {
 
   it("leaving the screen leaves and destroys the call once", () => {
     const { factory, frames } = fakeFactory();
-    const view = render(<VideoCall roomUrl="https://rooms.example/abc" createCallFrame={factory} />);
+    const view = render(
+      <VideoCall roomUrl="https://rooms.example/abc" createCallFrame={factory} />,
+    );
     runDisplayFrame();
     view.unmount();
     runDisplayFrame();
     expect(frames).toHaveLength(1);
     expect([frames[0].left, frames[0].destroyed]).toEqual([true, true]);
-    expect(log.filter((line) => line === "VideoCall: Leaving and destroying Daily call")).toHaveLength(1);
+    expect(
+      log.filter((line) => line === "VideoCall: Leaving and destroying Daily call"),
+    ).toHaveLength(1);
   });
 
   it("leaving within the display frame it was shown in creates no frame", () => {
     const { factory, frames } = fakeFactory();
-    const view = render(<VideoCall roomUrl="https://rooms.example/abc" createCallFrame={factory} />);
+    const view = render(
+      <VideoCall roomUrl="https://rooms.example/abc" createCallFrame={factory} />,
+    );
     view.unmount();
     runDisplayFrame();
     expect(frames).toHaveLength(0);

@@ -2,14 +2,7 @@
 // processes. The session logic is the live monitor's with the video option set.
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import {
-  Loader2,
-  Maximize2,
-  Minimize2,
-  Video,
-  VideoOff,
-  X,
-} from "lucide-react";
+import { Loader2, Maximize2, Minimize2, Video, VideoOff, X } from "lucide-react";
 import { Background } from "../shell/Background";
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
 import type { SessionScreenProps } from "../shell/screenProps";
@@ -43,7 +36,11 @@ export interface VideoSessionMonitorScreenProps extends SessionScreenProps {
   createCallFrame?: CallFrameFactory;
 }
 
-export default function VideoSessionMonitorScreen({ user, sessionId, createCallFrame }: VideoSessionMonitorScreenProps) {
+export default function VideoSessionMonitorScreen({
+  user,
+  sessionId,
+  createCallFrame,
+}: VideoSessionMonitorScreenProps) {
   const navigate = useNavigate();
   const live = useLiveSession(sessionId, user, VIDEO_MONITOR_OPTIONS);
   const { state } = live;
@@ -56,7 +53,10 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
   if (!state.session) {
     return (
       <Background>
-        <div className="flex min-h-screen flex-col items-center justify-center gap-3" data-testid="loading-session">
+        <div
+          className="flex min-h-screen flex-col items-center justify-center gap-3"
+          data-testid="loading-session"
+        >
           <Loader2 className="h-10 w-10 animate-spin text-purple-300" />
           <p className="text-purple-200">Loading session...</p>
         </div>
@@ -73,7 +73,10 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
 
   return (
     <Background>
-      <div className="mx-auto max-w-7xl space-y-4 px-4 py-6" data-screen="VideoSessionMonitorScreen">
+      <div
+        className="mx-auto max-w-7xl space-y-4 px-4 py-6"
+        data-screen="VideoSessionMonitorScreen"
+      >
         <header className="flex flex-wrap items-center justify-between gap-4">
           <div className="flex items-center gap-3">
             <Video className="h-8 w-8 text-purple-300" />
@@ -81,7 +84,10 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
               <h1 className="text-2xl font-bold">Video Interview Session</h1>
               <p className="text-sm text-purple-200/80">
                 <span data-testid="session-name">{session.name}</span> • Session ID:{" "}
-                <code className="rounded bg-black/30 px-2 py-0.5 font-mono" data-testid="session-id">
+                <code
+                  className="rounded bg-black/30 px-2 py-0.5 font-mono"
+                  data-testid="session-id"
+                >
                   {sessionId}
                 </code>
               </p>
@@ -103,7 +109,9 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
           </SessionActions>
         </header>
 
-        {isOwner && panelOpen && <CustomAppsPanel live={live} onClose={() => setPanelOpen(false)} />}
+        {isOwner && panelOpen && (
+          <CustomAppsPanel live={live} onClose={() => setPanelOpen(false)} />
+        )}
 
         <div className="grid gap-4 lg:grid-cols-3">
           <Card className={expanded ? "lg:col-span-3" : "lg:col-span-2"} data-testid="video-area">
@@ -136,8 +144,12 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
 
           {!expanded && (
             <aside className="space-y-4" data-testid="side-column">
-              {view.lifetimeWarning && <Banner testId="lifetime-warning" text={view.lifetimeWarning} tone="warning" />}
-              {view.historyAlert && <Banner testId="history-alert" text={view.historyAlert} tone="danger" />}
+              {view.lifetimeWarning && (
+                <Banner testId="lifetime-warning" text={view.lifetimeWarning} tone="warning" />
+              )}
+              {view.historyAlert && (
+                <Banner testId="history-alert" text={view.historyAlert} tone="danger" />
+              )}
               {state.loading ? (
                 <div className="flex flex-col items-center gap-3 py-10" data-testid="loading">
                   <Loader2 className="h-8 w-8 animate-spin text-purple-300" />
@@ -146,10 +158,24 @@ export default function VideoSessionMonitorScreen({ user, sessionId, createCallF
               ) : (
                 <>
                   <div className="grid grid-cols-2 gap-2">
-                    <Figure label="Processes" value={classification.total} testId="figure-processes" look={VIDEO_FIGURE} />
-                    <Figure label="Suspicious" value={view.suspiciousFigure} testId="figure-suspicious" look={VIDEO_FIGURE} />
+                    <Figure
+                      label="Processes"
+                      value={classification.total}
+                      testId="figure-processes"
+                      look={VIDEO_FIGURE}
+                    />
+                    <Figure
+                      label="Suspicious"
+                      value={view.suspiciousFigure}
+                      testId="figure-suspicious"
+                      look={VIDEO_FIGURE}
+                    />
                   </div>
-                  <SearchBox value={search} onChange={setSearch} placeholder="Search processes..." />
+                  <SearchBox
+                    value={search}
+                    onChange={setSearch}
+                    placeholder="Search processes..."
+                  />
                   {stored.length > 0 && <StoredCustomApps apps={stored} />}
                   <SessionProcessCards
                     classification={classification}
@@ -207,7 +233,10 @@ function CustomAppsPanel({ live, onClose }: { live: LiveSessionHandle; onClose: 
             <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>
             <div className="grid grid-cols-2 gap-2 md:grid-cols-4" data-testid="screen-custom-apps">
               {apps.map((app) => (
-                <div key={app} className="flex items-center justify-between rounded-md bg-white/5 px-3 py-1 text-sm">
+                <div
+                  key={app}
+                  className="flex items-center justify-between rounded-md bg-white/5 px-3 py-1 text-sm"
+                >
                   <span>{app}</span>
                   <button
                     type="button"
@@ -231,8 +260,8 @@ function CustomAppsPanel({ live, onClose }: { live: LiveSessionHandle; onClose: 
           </div>
         </div>
         <p className="text-xs text-purple-200/70">
-          Apps added here will be flagged as suspicious when detected in the process list. Use partial names for broader
-          matching (e.g., "discord" will match "Discord.app").
+          Apps added here will be flagged as suspicious when detected in the process list. Use
+          partial names for broader matching (e.g., "discord" will match "Discord.app").
         </p>
       </CardContent>
     </Card>

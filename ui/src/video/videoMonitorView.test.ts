@@ -2,7 +2,11 @@ import { describe, expect, it } from "vitest";
 import { INITIAL_LIVE_SESSION_STATE, type LiveSessionState } from "../sessions/liveSession";
 import { videoFooterText, videoMonitorView } from "./videoMonitorView";
 
-const state = (over: Partial<LiveSessionState>): LiveSessionState => ({ ...INITIAL_LIVE_SESSION_STATE, loading: false, ...over });
+const state = (over: Partial<LiveSessionState>): LiveSessionState => ({
+  ...INITIAL_LIVE_SESSION_STATE,
+  loading: false,
+  ...over,
+});
 const cluely = { pid: "42", name: "C:\\Users\\a\\AppData\\Local\\Programs\\Cluely\\Cluely.exe" };
 
 describe("videoMonitorView", () => {
@@ -25,10 +29,19 @@ describe("videoMonitorView", () => {
     );
     expect([withHistory.suspiciousFigure, withHistory.historyAlert]).toEqual([0, null]);
     const recorded = videoMonitorView(
-      state({ session: { suspiciousProcessHistory: [{ pid: "1", name: "a", detectedAt: null, sessionId: "s" }] as never } }),
+      state({
+        session: {
+          suspiciousProcessHistory: [
+            { pid: "1", name: "a", detectedAt: null, sessionId: "s" },
+          ] as never,
+        },
+      }),
       "",
     );
-    expect([recorded.suspiciousFigure, recorded.historyAlert]).toEqual([1, "Suspicious activity detected: 1 flagged processes"]);
+    expect([recorded.suspiciousFigure, recorded.historyAlert]).toEqual([
+      1,
+      "Suspicious activity detected: 1 flagged processes",
+    ]);
   });
 
   it.each([

@@ -25,12 +25,18 @@ export function videoMonitorView(state: LiveSessionState, search: string): Video
     search,
     "video-monitor",
   );
-  const history = Array.isArray(session.suspiciousProcessHistory) ? session.suspiciousProcessHistory : null;
+  const history = Array.isArray(session.suspiciousProcessHistory)
+    ? session.suspiciousProcessHistory
+    : null;
   return {
     classification,
-    lifetimeWarning: showsLifetimeWarning(state.remaining) ? `Session ends in ${formatHms(state.remaining)}` : null,
+    lifetimeWarning: showsLifetimeWarning(state.remaining)
+      ? `Session ends in ${formatHms(state.remaining)}`
+      : null,
     historyAlert:
-      history && history.length > 0 ? `Suspicious activity detected: ${history.length} flagged processes` : null,
+      history && history.length > 0
+        ? `Suspicious activity detected: ${history.length} flagged processes`
+        : null,
     suspiciousFigure: history ? history.length : classification.flagged.length,
     footer: videoFooterText(classification.filtered.length, classification.total, search),
   };

@@ -7,9 +7,21 @@ describe("pickRoomUrl", () => {
   it.each([
     ["room.url", { room: { url: `${PREFIX}a` } }, `${PREFIX}a`],
     ["data.room.url", { data: { room: { url: `${PREFIX}b` } } }, `${PREFIX}b`],
-    ["both: room.url wins", { room: { url: `${PREFIX}a` }, data: { room: { url: `${PREFIX}b` } } }, `${PREFIX}a`],
-    ["room.url a number falls through", { room: { url: 7 }, data: { room: { url: `${PREFIX}b` } } }, `${PREFIX}b`],
-    ["room.url null falls through", { room: { url: null }, data: { room: { url: `${PREFIX}b` } } }, `${PREFIX}b`],
+    [
+      "both: room.url wins",
+      { room: { url: `${PREFIX}a` }, data: { room: { url: `${PREFIX}b` } } },
+      `${PREFIX}a`,
+    ],
+    [
+      "room.url a number falls through",
+      { room: { url: 7 }, data: { room: { url: `${PREFIX}b` } } },
+      `${PREFIX}b`,
+    ],
+    [
+      "room.url null falls through",
+      { room: { url: null }, data: { room: { url: `${PREFIX}b` } } },
+      `${PREFIX}b`,
+    ],
     ["neither", { room: {} }, null],
     ["not an object", "text", null],
     ["null answer", null, null],
@@ -39,9 +51,9 @@ describe("requestVideoRoom", () => {
 
   it("posts the session name with the ID token and logs every step of an accepted answer", async () => {
     const { value, fetch } = effects(500, JSON.stringify({ room: { url: `${PREFIX}abc` } }));
-    await expect(requestVideoRoom({ typedName: "", sessionName: "Video Session 1/2/2026" }, value)).resolves.toBe(
-      `${PREFIX}abc`,
-    );
+    await expect(
+      requestVideoRoom({ typedName: "", sessionName: "Video Session 1/2/2026" }, value),
+    ).resolves.toBe(`${PREFIX}abc`);
     expect(fetch).toHaveBeenCalledWith("http://functions.example/base/createVideoRoom", {
       method: "POST",
       headers: { "Content-Type": "application/json", Authorization: "Bearer tok" },
@@ -59,19 +71,31 @@ describe("requestVideoRoom", () => {
   });
 
   it.each([
-    ["another host", JSON.stringify({ room: { url: "https://elsewhere.example/abc" } }), "Invalid or missing video URL: https://elsewhere.example/abc"],
-    ["prefix in another case", JSON.stringify({ room: { url: PREFIX.toUpperCase() + "abc" } }), `Invalid or missing video URL: ${PREFIX.toUpperCase()}abc`],
+    [
+      "another host",
+      JSON.stringify({ room: { url: "https://elsewhere.example/abc" } }),
+      "Invalid or missing video URL: https://elsewhere.example/abc",
+    ],
+    [
+      "prefix in another case",
+      JSON.stringify({ room: { url: PREFIX.toUpperCase() + "abc" } }),
+      `Invalid or missing video URL: ${PREFIX.toUpperCase()}abc`,
+    ],
     ["no URL", JSON.stringify({ ok: true }), "Invalid or missing video URL: null"],
     ["not JSON", "<html>", "Daily API returned invalid JSON."],
   ])("refuses an answer with %s", async (_case, body, message) => {
     const { value } = effects(200, body);
-    await expect(requestVideoRoom({ typedName: "X", sessionName: "X" }, value)).rejects.toThrow(message);
+    await expect(requestVideoRoom({ typedName: "X", sessionName: "X" }, value)).rejects.toThrow(
+      message,
+    );
   });
 
   it("sends no Authorization header without a token", async () => {
     const { value, fetch } = effects(200, JSON.stringify({ room: { url: `${PREFIX}a` } }), null);
     await requestVideoRoom({ typedName: "X", sessionName: "X" }, value);
-    expect(fetch.mock.calls[0][1]).toMatchObject({ headers: { "Content-Type": "application/json" } });
+    expect(fetch.mock.calls[0][1]).toMatchObject({
+      headers: { "Content-Type": "application/json" },
+    });
     expect(fetch.mock.calls[0][1].headers).not.toHaveProperty("Authorization");
   });
 });

@@ -32,7 +32,10 @@ function textAt(value: unknown, path: string[]): unknown {
 
 /** `room.url` when it is a text, else `data.room.url` when that is a text, else null. */
 export function pickRoomUrl(answer: unknown): string | null {
-  for (const path of [["room", "url"], ["data", "room", "url"]]) {
+  for (const path of [
+    ["room", "url"],
+    ["data", "room", "url"],
+  ]) {
     const value = textAt(answer, path);
     if (typeof value === "string") return value;
   }
@@ -44,7 +47,10 @@ export function acceptsRoomUrl(url: string | null, prefix: string): url is strin
 }
 
 /** Asks for a room and returns its accepted URL; any failure is thrown with the message to show. */
-export async function requestVideoRoom(request: VideoRoomRequest, effects: VideoRoomEffects): Promise<string> {
+export async function requestVideoRoom(
+  request: VideoRoomRequest,
+  effects: VideoRoomEffects,
+): Promise<string> {
   console.log(`📡 Creating Daily video room for session: ${request.typedName}`);
   const headers: Record<string, string> = { "Content-Type": "application/json" };
   const token = await effects.idToken();
@@ -69,7 +75,8 @@ export async function requestVideoRoom(request: VideoRoomRequest, effects: Video
   console.log(`🔍 result.data?.room?.url: ${String(textAt(answer, ["data", "room", "url"]))}`);
   const url = pickRoomUrl(answer);
   console.log(`🎯 Final extracted videoUrl: ${String(url)}`);
-  if (!acceptsRoomUrl(url, effects.roomPrefix)) throw new Error(`${INVALID_URL_PREFIX}${String(url)}`);
+  if (!acceptsRoomUrl(url, effects.roomPrefix))
+    throw new Error(`${INVALID_URL_PREFIX}${String(url)}`);
   return url;
 }
 

@@ -27,7 +27,17 @@ export class Opaque {
   constructor(readonly value: Value) {}
 }
 
-export type RValue = null | boolean | number | string | Timestamp | RValue[] | Map<string, RValue> | RulesSet | MapDiff | Opaque;
+export type RValue =
+  | null
+  | boolean
+  | number
+  | string
+  | Timestamp
+  | RValue[]
+  | Map<string, RValue>
+  | RulesSet
+  | MapDiff
+  | Opaque;
 
 export class EvalError extends Error {}
 
@@ -72,8 +82,10 @@ export function equal(a: RValue, b: RValue): boolean {
   if (a === null || b === null) return false;
   if (typeof a !== "object" || typeof b !== "object") return false;
   if (a instanceof Timestamp && b instanceof Timestamp) return a.micros === b.micros;
-  if (Array.isArray(a) && Array.isArray(b)) return a.length === b.length && a.every((x, i) => equal(x, b[i]));
-  if (a instanceof RulesSet && b instanceof RulesSet) return setHasAll(a.items, b.items) && setHasAll(b.items, a.items);
+  if (Array.isArray(a) && Array.isArray(b))
+    return a.length === b.length && a.every((x, i) => equal(x, b[i]));
+  if (a instanceof RulesSet && b instanceof RulesSet)
+    return setHasAll(a.items, b.items) && setHasAll(b.items, a.items);
   if (a instanceof Opaque && b instanceof Opaque) return valuesEqual(a.value, b.value);
   if (isMap(a) && isMap(b)) {
     if (a.size !== b.size) return false;
@@ -163,29 +175,55 @@ const METHODS: Record<string, MethodImpl> = {
     let at: RValue = self;
     for (const k of path) {
       if (typeof k !== "string") fail("get() keys are strings");
-      if (!isMap(at) || !at.has(k)) return fallback === undefined ? fail("get() without a default") : fallback;
+      if (!isMap(at) || !at.has(k))
+        return fallback === undefined ? fail("get() without a default") : fallback;
       at = at.get(k)!;
     }
     return at;
   },
-  diff: (self, [other]) => (isMap(self) && other !== undefined && isMap(other) ? new MapDiff(self, other) : fail("diff() needs two maps")),
+  diff: (self, [other]) =>
+    isMap(self) && other !== undefined && isMap(other)
+      ? new MapDiff(self, other)
+      : fail("diff() needs two maps"),
   affectedKeys: (self) => {
     if (!(self instanceof MapDiff)) fail("affectedKeys() needs a diff");
     const keys = unique([...self.after.keys(), ...self.before.keys()]) as string[];
-    return diffKeys(self, (k) => !self.after.has(k) || !self.before.has(k) || !equal(self.after.get(k)!, self.before.get(k)!), keys);
+    return diffKeys(
+      self,
+      (k) =>
+        !self.after.has(k) ||
+        !self.before.has(k) ||
+        !equal(self.after.get(k)!, self.before.get(k)!),
+      keys,
+    );
   },
-  addedKeys: (self) => (self instanceof MapDiff ? diffKeys(self, (k) => !self.before.has(k), self.after.keys()) : fail("addedKeys() needs a diff")),
-  removedKeys: (self) => (self instanceof MapDiff ? diffKeys(self, (k) => !self.after.has(k), self.before.keys()) : fail("removedKeys() needs a diff")),
+  addedKeys: (self) =>
+    self instanceof MapDiff
+      ? diffKeys(self, (k) => !self.before.has(k), self.after.keys())
+      : fail("addedKeys() needs a diff"),
+  removedKeys: (self) =>
+    self instanceof MapDiff
+      ? diffKeys(self, (k) => !self.after.has(k), self.before.keys())
+      : fail("removedKeys() needs a diff"),
   changedKeys: (self) =>
     self instanceof MapDiff
-      ? diffKeys(self, (k) => self.before.has(k) && !equal(self.after.get(k)!, self.before.get(k)!), self.after.keys())
+      ? diffKeys(
+          self,
+          (k) => self.before.has(k) && !equal(self.after.get(k)!, self.before.get(k)!),
+          self.after.keys(),
+        )
       : fail("changedKeys() needs a diff"),
   unchangedKeys: (self) =>
     self instanceof MapDiff
-      ? diffKeys(self, (k) => self.before.has(k) && equal(self.after.get(k)!, self.before.get(k)!), self.after.keys())
+      ? diffKeys(
+          self,
+          (k) => self.before.has(k) && equal(self.after.get(k)!, self.before.get(k)!),
+          self.after.keys(),
+        )
       : fail("unchangedKeys() needs a diff"),
   hasOnly: (self, [other]) => setHasAll(items(other, "hasOnly()"), items(self, "hasOnly()")),
-  hasAny: (self, [other]) => items(other, "hasAny()").some((x) => contains(items(self, "hasAny()"), x)),
+  hasAny: (self, [other]) =>
+    items(other, "hasAny()").some((x) => contains(items(self, "hasAny()"), x)),
   hasAll: (self, [other]) => setHasAll(items(self, "hasAll()"), items(other, "hasAll()")),
   toSet: (self) => new RulesSet(unique(items(self, "toSet()"))),
   lower: (self) => (typeof self === "string" ? self.toLowerCase() : fail("lower() needs a string")),
@@ -220,7 +258,8 @@ export function evaluate(e: Expr, scope: Scope): RValue {
       const o = evaluate(e.object, scope);
       const i = evaluate(e.index, scope);
       if (isMap(o) && typeof i === "string") return o.has(i) ? o.get(i)! : fail(`no field ${i}`);
-      if (Array.isArray(o) && typeof i === "number" && Number.isInteger(i)) return i >= 0 && i < o.length ? o[i] : fail("index out of range");
+      if (Array.isArray(o) && typeof i === "number" && Number.isInteger(i))
+        return i >= 0 && i < o.length ? o[i] : fail("index out of range");
       return fail("bad index");
     }
     case "call": {
@@ -235,7 +274,10 @@ export function evaluate(e: Expr, scope: Scope): RValue {
       const impl = METHODS[e.name];
       if (!impl) return fail(`unknown method ${e.name}`);
       const self = evaluate(e.object, scope);
-      return impl(self, e.args.map((a) => evaluate(a, scope)));
+      return impl(
+        self,
+        e.args.map((a) => evaluate(a, scope)),
+      );
     }
     case "unary": {
       const v = evaluate(e.operand, scope);

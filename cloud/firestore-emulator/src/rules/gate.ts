@@ -39,8 +39,15 @@ export function callerFrom(header: string | undefined): Caller {
     return { admin: false, auth: null };
   }
   const uid = claims.user_id ?? claims.sub;
-  if (typeof claims !== "object" || claims === null || typeof uid !== "string" || uid === "") return { admin: false, auth: null };
-  return { admin: false, auth: new Map<string, RValue>([["uid", uid], ["token", fromJson(claims)]]) };
+  if (typeof claims !== "object" || claims === null || typeof uid !== "string" || uid === "")
+    return { admin: false, auth: null };
+  return {
+    admin: false,
+    auth: new Map<string, RValue>([
+      ["uid", uid],
+      ["token", fromJson(claims)],
+    ]),
+  };
 }
 
 /** The document path below the database root: ["sessionJoins", "abc"]. */

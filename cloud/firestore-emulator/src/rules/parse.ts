@@ -50,7 +50,29 @@ interface Token {
   line: number;
 }
 
-const PUNCT = ["==", "!=", "<=", ">=", "&&", "||", "{", "}", "(", ")", "[", "]", ",", ";", ":", ".", "=", "<", ">", "!", "-"];
+const PUNCT = [
+  "==",
+  "!=",
+  "<=",
+  ">=",
+  "&&",
+  "||",
+  "{",
+  "}",
+  "(",
+  ")",
+  "[",
+  "]",
+  ",",
+  ";",
+  ":",
+  ".",
+  "=",
+  "<",
+  ">",
+  "!",
+  "-",
+];
 
 function tokenize(source: string): Token[] {
   const out: Token[] = [];
@@ -201,11 +223,16 @@ class Parser {
     const p = root.path;
     const isRoot =
       p.length === 3 &&
-      "literal" in p[0] && p[0].literal === "databases" &&
-      "variable" in p[1] && !p[1].rest &&
-      "literal" in p[2] && p[2].literal === "documents";
-    if (!isRoot) throw new RulesError("the top-level match must be /databases/{database}/documents");
-    if (root.allows.length > 0) throw new RulesError("allow statements directly under the database root are not supported");
+      "literal" in p[0] &&
+      p[0].literal === "databases" &&
+      "variable" in p[1] &&
+      !p[1].rest &&
+      "literal" in p[2] &&
+      p[2].literal === "documents";
+    if (!isRoot)
+      throw new RulesError("the top-level match must be /databases/{database}/documents");
+    if (root.allows.length > 0)
+      throw new RulesError("allow statements directly under the database root are not supported");
     return { functions: [...functions, ...root.functions], matches: root.matches };
   }
 
@@ -220,7 +247,8 @@ class Parser {
     }
     this.expect(")");
     this.expect("{");
-    if (!this.is("return", "ident")) this.fail(this.peek(), "a function body must be a single return (let is not supported)");
+    if (!this.is("return", "ident"))
+      this.fail(this.peek(), "a function body must be a single return (let is not supported)");
     this.next();
     const body = this.expr();
     this.expect(";");
@@ -267,7 +295,8 @@ class Parser {
   }
 
   expr(): Expr {
-    if (this.peek().type === "punct" && this.peek().text === "?") this.fail(this.peek(), "unsupported");
+    if (this.peek().type === "punct" && this.peek().text === "?")
+      this.fail(this.peek(), "unsupported");
     const e = this.or();
     return e;
   }
@@ -358,7 +387,8 @@ class Parser {
       case "string":
         return { kind: "literal", value: t.text };
       case "ident":
-        if (t.text === "true" || t.text === "false") return { kind: "literal", value: t.text === "true" };
+        if (t.text === "true" || t.text === "false")
+          return { kind: "literal", value: t.text === "true" };
         if (t.text === "null") return { kind: "literal", value: null };
         if (this.is("(")) return { kind: "call", callee: t.text, args: this.args() };
         return { kind: "ident", name: t.text };
@@ -383,18 +413,32 @@ class Parser {
   }
 }
 
-export const TYPE_NAMES = new Set(["bool", "int", "float", "number", "string", "list", "map", "timestamp", "null", "set"]);
+export const TYPE_NAMES = new Set([
+  "bool",
+  "int",
+  "float",
+  "number",
+  "string",
+  "list",
+  "map",
+  "timestamp",
+  "null",
+  "set",
+]);
 
 function parsePath(t: Token): Segment[] {
   const parts = t.text.split("/");
-  if (parts[0] !== "" || parts.length < 2) throw new RulesError(`line ${t.line}: a match path starts with "/"`);
+  if (parts[0] !== "" || parts.length < 2)
+    throw new RulesError(`line ${t.line}: a match path starts with "/"`);
   return parts.slice(1).map((p, i, all) => {
     const w = /^\{([A-Za-z_][A-Za-z0-9_]*)(=\*\*)?\}$/.exec(p);
     if (w) {
-      if (w[2] && i !== all.length - 1) throw new RulesError(`line ${t.line}: {${w[1]}=**} must end the path`);
+      if (w[2] && i !== all.length - 1)
+        throw new RulesError(`line ${t.line}: {${w[1]}=**} must end the path`);
       return { variable: w[1], rest: Boolean(w[2]) };
     }
-    if (!/^[A-Za-z0-9_-]+$/.test(p)) throw new RulesError(`line ${t.line}: unsupported path segment "${p}"`);
+    if (!/^[A-Za-z0-9_-]+$/.test(p))
+      throw new RulesError(`line ${t.line}: unsupported path segment "${p}"`);
     return { literal: p };
   });
 }

@@ -3,7 +3,15 @@
 // this evaluator cannot run stops the stand-in at start instead of being skipped.
 import { readFileSync } from "node:fs";
 import { EvalError, METHOD_NAMES, type RValue, evaluate } from "./evaluate.js";
-import { type Allow, type Expr, type FunctionDef, type MatchBlock, type Method, RulesError, parseRules } from "./parse.js";
+import {
+  type Allow,
+  type Expr,
+  type FunctionDef,
+  type MatchBlock,
+  type Method,
+  RulesError,
+  parseRules,
+} from "./parse.js";
 
 export interface RequestContext {
   method: Method;
@@ -54,19 +62,30 @@ function walk(e: Expr, visit: (e: Expr) => void): void {
   }
 }
 
-function check(e: Expr, names: Set<string>, functions: Map<string, FunctionDef>, where: string): void {
+function check(
+  e: Expr,
+  names: Set<string>,
+  functions: Map<string, FunctionDef>,
+  where: string,
+): void {
   walk(e, (x) => {
-    if (x.kind === "ident" && !names.has(x.name)) throw new RulesError(`${where}: unknown name "${x.name}"`);
-    if (x.kind === "method" && !METHOD_NAMES.has(x.name)) throw new RulesError(`${where}: unsupported method "${x.name}()"`);
+    if (x.kind === "ident" && !names.has(x.name))
+      throw new RulesError(`${where}: unknown name "${x.name}"`);
+    if (x.kind === "method" && !METHOD_NAMES.has(x.name))
+      throw new RulesError(`${where}: unsupported method "${x.name}()"`);
     if (x.kind === "call") {
       const f = functions.get(x.callee);
       if (!f) throw new RulesError(`${where}: unsupported function "${x.callee}()"`);
-      if (f.params.length !== x.args.length) throw new RulesError(`${where}: ${x.callee}() takes ${f.params.length} arguments`);
+      if (f.params.length !== x.args.length)
+        throw new RulesError(`${where}: ${x.callee}() takes ${f.params.length} arguments`);
     }
   });
 }
 
-function withFunctions(outer: Map<string, FunctionDef>, defs: FunctionDef[]): Map<string, FunctionDef> {
+function withFunctions(
+  outer: Map<string, FunctionDef>,
+  defs: FunctionDef[],
+): Map<string, FunctionDef> {
   const out = new Map(outer);
   for (const f of defs) out.set(f.name, f);
   return out;
@@ -95,14 +114,21 @@ export class Policy {
     }
   }
 
-  private validate(blocks: MatchBlock[], outer: Map<string, FunctionDef>, names: Set<string>): void {
-    for (const f of outer.values()) check(f.body, new Set([...names, ...f.params]), outer, `function ${f.name}`);
+  private validate(
+    blocks: MatchBlock[],
+    outer: Map<string, FunctionDef>,
+    names: Set<string>,
+  ): void {
+    for (const f of outer.values())
+      check(f.body, new Set([...names, ...f.params]), outer, `function ${f.name}`);
     for (const b of blocks) {
       const scopeNames = new Set(names);
       for (const s of b.path) if ("variable" in s) scopeNames.add(s.variable);
       const functions = withFunctions(outer, b.functions);
-      for (const f of b.functions) check(f.body, new Set([...scopeNames, ...f.params]), functions, `function ${f.name}`);
-      for (const a of b.allows) check(a.condition, scopeNames, functions, `allow on line ${a.line}`);
+      for (const f of b.functions)
+        check(f.body, new Set([...scopeNames, ...f.params]), functions, `function ${f.name}`);
+      for (const a of b.allows)
+        check(a.condition, scopeNames, functions, `allow on line ${a.line}`);
       this.validate(b.matches, functions, scopeNames);
     }
   }
@@ -110,7 +136,13 @@ export class Policy {
   /** Whether some allow statement for this method on this document path holds. */
   allows(path: string[], ctx: RequestContext): boolean {
     const found: Applicable[] = [];
-    this.collect(this.matches, path, new Map<string, RValue>([["database", "(default)"]]), this.functions, found);
+    this.collect(
+      this.matches,
+      path,
+      new Map<string, RValue>([["database", "(default)"]]),
+      this.functions,
+      found,
+    );
     for (const a of found) {
       const vars = new Map(a.vars);
       vars.set("request", ctx.request);
@@ -118,7 +150,8 @@ export class Policy {
       for (const allow of a.allows) {
         if (!allow.methods.includes(ctx.method)) continue;
         try {
-          if (evaluate(allow.condition, { vars, functions: a.functions, depth: 0 }) === true) return true;
+          if (evaluate(allow.condition, { vars, functions: a.functions, depth: 0 }) === true)
+            return true;
         } catch (e) {
           if (!(e instanceof EvalError)) throw e;
         }
@@ -152,7 +185,8 @@ export class Policy {
           i++;
         }
       }
-      const matched = whole || b.path.every((s, k) => k < i && (!("literal" in s) || path[k] === s.literal));
+      const matched =
+        whole || b.path.every((s, k) => k < i && (!("literal" in s) || path[k] === s.literal));
       if (!matched || i > path.length) continue;
       const functions = withFunctions(outer, b.functions);
       if (i === path.length) found.push({ allows: b.allows, vars: bound, functions });

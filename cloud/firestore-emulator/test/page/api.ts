@@ -37,7 +37,8 @@ interface Snap {
 function plain(v: unknown): unknown {
   if (v instanceof Timestamp) return { ms: v.toMillis(), date: v.toDate().toISOString() };
   if (Array.isArray(v)) return v.map(plain);
-  if (v && typeof v === "object") return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, plain(x)]));
+  if (v && typeof v === "object")
+    return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, plain(x)]));
   return v;
 }
 
@@ -46,7 +47,8 @@ function plain(v: unknown): unknown {
 function withPlaceholders(data: DocumentData): DocumentData {
   const convert = (v: unknown) => {
     if (v === "$serverTime") return serverTimestamp();
-    if (typeof v === "string" && v.startsWith("$ms:")) return Timestamp.fromMillis(Number(v.slice(4)));
+    if (typeof v === "string" && v.startsWith("$ms:"))
+      return Timestamp.fromMillis(Number(v.slice(4)));
     return v;
   };
   return Object.fromEntries(Object.entries(data).map(([k, v]) => [k, convert(v)]));
@@ -69,7 +71,11 @@ const api = {
   snaps,
   errors,
   /** `account` (claims such as sub, email, email_verified) signs the SDK's requests as that user. */
-  open(port: number, longPolling: boolean, account?: { sub: string; email?: string; email_verified?: boolean }) {
+  open(
+    port: number,
+    longPolling: boolean,
+    account?: { sub: string; email?: string; email_verified?: boolean },
+  ) {
     const app = initializeApp({ projectId: "demo-quorel", apiKey: "fake-key", appId: "1:1:web:1" });
     db = initializeFirestore(app, longPolling ? { experimentalForceLongPolling: true } : {});
     connectFirestoreEmulator(db, "127.0.0.1", port, account ? { mockUserToken: account } : {});
@@ -80,20 +86,31 @@ const api = {
     const s = await getDoc(doc(db, COLLECTION, id));
     return { exists: s.exists(), data: plain(s.data() ?? null), fromCache: s.metadata.fromCache };
   },
-  set: (id: string, data: DocumentData) => attempt(() => setDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
-  update: (id: string, data: DocumentData) => attempt(() => updateDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
+  set: (id: string, data: DocumentData) =>
+    attempt(() => setDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
+  update: (id: string, data: DocumentData) =>
+    attempt(() => updateDoc(doc(db, COLLECTION, id), withPlaceholders(data))),
   remove: (id: string) => attempt(() => deleteDoc(doc(db, COLLECTION, id))),
-  batch: (sets: Record<string, DocumentData>, updates: Record<string, DocumentData>, deletes: string[]) =>
+  batch: (
+    sets: Record<string, DocumentData>,
+    updates: Record<string, DocumentData>,
+    deletes: string[],
+  ) =>
     attempt(() => {
       const b = writeBatch(db);
-      for (const [id, data] of Object.entries(sets)) b.set(doc(db, COLLECTION, id), withPlaceholders(data));
-      for (const [id, data] of Object.entries(updates)) b.update(doc(db, COLLECTION, id), withPlaceholders(data));
+      for (const [id, data] of Object.entries(sets))
+        b.set(doc(db, COLLECTION, id), withPlaceholders(data));
+      for (const [id, data] of Object.entries(updates))
+        b.update(doc(db, COLLECTION, id), withPlaceholders(data));
       for (const id of deletes) b.delete(doc(db, COLLECTION, id));
       return b.commit();
     }),
   async query(filters: Array<[string, unknown]>, max?: number) {
     const parts = filters.map(([f, v]) => where(f, "==", v));
-    const q = max === undefined ? query(collection(db, COLLECTION), ...parts) : query(collection(db, COLLECTION), ...parts, limit(max));
+    const q =
+      max === undefined
+        ? query(collection(db, COLLECTION), ...parts)
+        : query(collection(db, COLLECTION), ...parts, limit(max));
     const s = await getDocs(q);
     return s.docs.map((d) => d.id);
   },
@@ -114,17 +131,32 @@ const api = {
     snaps[key] = [];
     unsubscribers[key] = onSnapshot(
       doc(db, COLLECTION, id),
-      (s) => snaps[key].push({ exists: s.exists(), data: plain(s.data() ?? null), pending: s.metadata.hasPendingWrites, fromCache: s.metadata.fromCache }),
+      (s) =>
+        snaps[key].push({
+          exists: s.exists(),
+          data: plain(s.data() ?? null),
+          pending: s.metadata.hasPendingWrites,
+          fromCache: s.metadata.fromCache,
+        }),
       (e) => (errors[key] = e.message),
     );
   },
   listenQuery(key: string, filters: Array<[string, unknown]>, max?: number) {
     snaps[key] = [];
     const parts = filters.map(([f, v]) => where(f, "==", v));
-    const q = max === undefined ? query(collection(db, COLLECTION), ...parts) : query(collection(db, COLLECTION), ...parts, limit(max));
+    const q =
+      max === undefined
+        ? query(collection(db, COLLECTION), ...parts)
+        : query(collection(db, COLLECTION), ...parts, limit(max));
     unsubscribers[key] = onSnapshot(
       q,
-      (s) => snaps[key].push({ exists: true, data: s.docs.map((d) => d.id), pending: s.metadata.hasPendingWrites, fromCache: s.metadata.fromCache }),
+      (s) =>
+        snaps[key].push({
+          exists: true,
+          data: s.docs.map((d) => d.id),
+          pending: s.metadata.hasPendingWrites,
+          fromCache: s.metadata.fromCache,
+        }),
       (e) => (errors[key] = e.message),
     );
   },
@@ -133,7 +165,13 @@ const api = {
     snaps[key] = [];
     unsubscribers[key] = onSnapshot(
       collection(db, COLLECTION),
-      (s) => snaps[key].push({ exists: true, data: s.docs.map((d) => ({ id: d.id, data: plain(d.data()) })), pending: s.metadata.hasPendingWrites, fromCache: s.metadata.fromCache }),
+      (s) =>
+        snaps[key].push({
+          exists: true,
+          data: s.docs.map((d) => ({ id: d.id, data: plain(d.data()) })),
+          pending: s.metadata.hasPendingWrites,
+          fromCache: s.metadata.fromCache,
+        }),
       (e) => (errors[key] = e.message),
     );
   },
@@ -163,12 +201,17 @@ const bench = {
   },
   async writeEach(ids: string[], count: number) {
     const start = now();
-    for (let k = 0; k < count; k++) await updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { seq: k, sentAt: now() });
+    for (let k = 0; k < count; k++)
+      await updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { seq: k, sentAt: now() });
     return now() - start;
   },
   async writeBurst(ids: string[], count: number) {
     const start = now();
-    await Promise.all(Array.from({ length: count }, (_, k) => updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { burst: k })));
+    await Promise.all(
+      Array.from({ length: count }, (_, k) =>
+        updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { burst: k }),
+      ),
+    );
     return now() - start;
   },
 };

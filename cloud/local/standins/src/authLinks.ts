@@ -17,7 +17,10 @@ export function describeRequest(requestType: string): string {
 }
 
 /** Reads the emulator's out-of-band codes; undefined when the emulator does not answer. */
-export async function fetchAuthLinks(authEmulatorUrl: string, projectId: string): Promise<AuthLink[] | undefined> {
+export async function fetchAuthLinks(
+  authEmulatorUrl: string,
+  projectId: string,
+): Promise<AuthLink[] | undefined> {
   const url = `${authEmulatorUrl.replace(/\/+$/, "")}/emulator/v1/projects/${encodeURIComponent(projectId)}/oobCodes`;
   try {
     const response = await fetch(url, { signal: AbortSignal.timeout(3000) });
@@ -27,7 +30,11 @@ export async function fetchAuthLinks(authEmulatorUrl: string, projectId: string)
     return body.oobCodes
       .map((c) => c as { email?: unknown; requestType?: unknown; oobLink?: unknown })
       .filter((c) => typeof c.oobLink === "string")
-      .map((c) => ({ email: String(c.email ?? ""), requestType: String(c.requestType ?? ""), link: String(c.oobLink) }));
+      .map((c) => ({
+        email: String(c.email ?? ""),
+        requestType: String(c.requestType ?? ""),
+        link: String(c.oobLink),
+      }));
   } catch {
     return undefined;
   }

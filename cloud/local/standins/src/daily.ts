@@ -1,6 +1,13 @@
 import { randomUUID } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { escapeHtml, FailureSwitch, handleFailureControl, readBody, sendHtml, sendJson } from "./web";
+import {
+  escapeHtml,
+  FailureSwitch,
+  handleFailureControl,
+  readBody,
+  sendHtml,
+  sendJson,
+} from "./web";
 
 interface Room {
   id: string;
@@ -24,12 +31,17 @@ export function dailyStandin(roomUrlPrefix: string) {
 
   const handler = async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
     const path = (req.url ?? "/").split("?")[0];
-    if (path === "/_standin/failure" && req.method === "PUT") return handleFailureControl(req, res, failures);
+    if (path === "/_standin/failure" && req.method === "PUT")
+      return handleFailureControl(req, res, failures);
     if (path.startsWith("/v1/")) {
       const failure = failures.take();
-      if (failure !== undefined) return sendJson(res, failure, { error: "stand-in-failure", info: "failure requested" });
+      if (failure !== undefined)
+        return sendJson(res, failure, { error: "stand-in-failure", info: "failure requested" });
       if (!/^Bearer \S+/.test(req.headers.authorization ?? "")) {
-        return sendJson(res, 401, { error: "authorization-header-error", info: "Bearer API key required" });
+        return sendJson(res, 401, {
+          error: "authorization-header-error",
+          info: "Bearer API key required",
+        });
       }
     }
     if (path === "/v1/rooms" && req.method === "POST") {
@@ -41,16 +53,26 @@ export function dailyStandin(roomUrlPrefix: string) {
       }
       const name = body.name === undefined ? randomUUID().slice(0, 20) : body.name;
       if (typeof name !== "string" || !ROOM_NAME.test(name)) {
-        return sendJson(res, 400, { error: "invalid-request-error", info: "name may hold only A-Z, a-z, 0-9, '-' and '_'" });
+        return sendJson(res, 400, {
+          error: "invalid-request-error",
+          info: "name may hold only A-Z, a-z, 0-9, '-' and '_'",
+        });
       }
-      if (rooms.has(name)) return sendJson(res, 400, { error: "invalid-request-error", info: `a room named ${name} already exists` });
+      if (rooms.has(name))
+        return sendJson(res, 400, {
+          error: "invalid-request-error",
+          info: `a room named ${name} already exists`,
+        });
       const room: Room = {
         id: randomUUID(),
         name,
         url: roomUrlPrefix + name,
         privacy: typeof body.privacy === "string" ? body.privacy : "public",
         created_at: new Date().toISOString(),
-        config: typeof body.properties === "object" && body.properties !== null ? (body.properties as Record<string, unknown>) : {},
+        config:
+          typeof body.properties === "object" && body.properties !== null
+            ? (body.properties as Record<string, unknown>)
+            : {},
       };
       rooms.set(name, room);
       return sendJson(res, 200, { ...room, api_created: true });
@@ -58,7 +80,9 @@ export function dailyStandin(roomUrlPrefix: string) {
     const lookup = /^\/v1\/rooms\/([^/]+)$/.exec(path);
     if (lookup && req.method === "GET") {
       const room = rooms.get(decodeURIComponent(lookup[1]));
-      return room ? sendJson(res, 200, room) : sendJson(res, 404, { error: "not-found", info: "room not found" });
+      return room
+        ? sendJson(res, 200, room)
+        : sendJson(res, 404, { error: "not-found", info: "room not found" });
     }
     if (req.method === "GET" && path.startsWith(prefixPath)) {
       const room = rooms.get(decodeURIComponent(path.slice(prefixPath.length)));

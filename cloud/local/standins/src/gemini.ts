@@ -3,13 +3,41 @@ import { FailureSwitch, handleFailureControl, readBody, sendJson } from "./web";
 
 /** Tools the stand-in knows, by a fragment of the lower-cased executable path. */
 const TOOLS: ReadonlyArray<{ fragments: string[]; name: string; why: string }> = [
-  { fragments: ["cluely"], name: "Cluely", why: "it is an AI assistant that answers interview questions on screen" },
-  { fragments: ["interview coder", "interviewcoder"], name: "Interview Coder", why: "it writes solutions to coding questions" },
-  { fragments: ["chatgpt"], name: "ChatGPT", why: "an AI chat can answer questions for the candidate" },
-  { fragments: ["claude"], name: "Claude", why: "an AI chat can answer questions for the candidate" },
-  { fragments: ["copilot"], name: "GitHub Copilot", why: "it completes code without the candidate" },
-  { fragments: ["teamviewer", "anydesk"], name: "remote-control software", why: "someone else could operate the computer" },
-  { fragments: ["discord", "slack", "telegram"], name: "chat clients", why: "someone could send answers during the interview" },
+  {
+    fragments: ["cluely"],
+    name: "Cluely",
+    why: "it is an AI assistant that answers interview questions on screen",
+  },
+  {
+    fragments: ["interview coder", "interviewcoder"],
+    name: "Interview Coder",
+    why: "it writes solutions to coding questions",
+  },
+  {
+    fragments: ["chatgpt"],
+    name: "ChatGPT",
+    why: "an AI chat can answer questions for the candidate",
+  },
+  {
+    fragments: ["claude"],
+    name: "Claude",
+    why: "an AI chat can answer questions for the candidate",
+  },
+  {
+    fragments: ["copilot"],
+    name: "GitHub Copilot",
+    why: "it completes code without the candidate",
+  },
+  {
+    fragments: ["teamviewer", "anydesk"],
+    name: "remote-control software",
+    why: "someone else could operate the computer",
+  },
+  {
+    fragments: ["discord", "slack", "telegram"],
+    name: "chat clients",
+    why: "someone could send answers during the interview",
+  },
 ];
 
 /** The recommendation text for the executables named in a prompt, one per line. */
@@ -27,7 +55,8 @@ export function recommend(prompt: string): string {
   if (found.size === 0) {
     lines.push("- No risky applications found.");
   } else {
-    for (const [name, { path, why }] of found) lines.push(`- Close ${name} (${path}) before the interview: ${why}.`);
+    for (const [name, { path, why }] of found)
+      lines.push(`- Close ${name} (${path}) before the interview: ${why}.`);
     lines.push("- Restart the scan after closing them to confirm they are gone.");
   }
   return lines.join("\n") + "\n";
@@ -55,16 +84,27 @@ export function geminiStandin() {
   const failures = new FailureSwitch();
   const handler = async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
     const path = (req.url ?? "/").split("?")[0];
-    if (path === "/_standin/failure" && req.method === "PUT") return handleFailureControl(req, res, failures);
+    if (path === "/_standin/failure" && req.method === "PUT")
+      return handleFailureControl(req, res, failures);
     const route = ROUTE.exec(path);
-    if (!route) return sendJson(res, 404, { error: { code: 404, message: "Not found", status: "NOT_FOUND" } });
-    if (req.method !== "POST") return sendJson(res, 405, { error: { code: 405, message: "Use POST", status: "INVALID_ARGUMENT" } });
+    if (!route)
+      return sendJson(res, 404, {
+        error: { code: 404, message: "Not found", status: "NOT_FOUND" },
+      });
+    if (req.method !== "POST")
+      return sendJson(res, 405, {
+        error: { code: 405, message: "Use POST", status: "INVALID_ARGUMENT" },
+      });
     const failure = failures.take();
     if (failure !== undefined) {
-      return sendJson(res, failure, { error: { code: failure, message: "Stand-in failure", status: "INTERNAL" } });
+      return sendJson(res, failure, {
+        error: { code: failure, message: "Stand-in failure", status: "INTERNAL" },
+      });
     }
     if (!req.headers["x-goog-api-key"]) {
-      return sendJson(res, 403, { error: { code: 403, message: "Missing API key", status: "PERMISSION_DENIED" } });
+      return sendJson(res, 403, {
+        error: { code: 403, message: "Missing API key", status: "PERMISSION_DENIED" },
+      });
     }
     let prompt: string | undefined;
     try {
@@ -73,10 +113,22 @@ export function geminiStandin() {
       prompt = undefined;
     }
     if (prompt === undefined) {
-      return sendJson(res, 400, { error: { code: 400, message: "contents[].parts[].text required", status: "INVALID_ARGUMENT" } });
+      return sendJson(res, 400, {
+        error: {
+          code: 400,
+          message: "contents[].parts[].text required",
+          status: "INVALID_ARGUMENT",
+        },
+      });
     }
     sendJson(res, 200, {
-      candidates: [{ content: { role: "model", parts: [{ text: recommend(prompt) }] }, finishReason: "STOP", index: 0 }],
+      candidates: [
+        {
+          content: { role: "model", parts: [{ text: recommend(prompt) }] },
+          finishReason: "STOP",
+          index: 0,
+        },
+      ],
       usageMetadata: { promptTokenCount: Math.ceil(prompt.length / 4) },
       modelVersion: decodeURIComponent(route[1]),
     });

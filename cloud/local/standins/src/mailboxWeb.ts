@@ -32,7 +32,10 @@ iframe{width:100%;height:360px;border:1px solid #e9d5ff;border-radius:8px;backgr
 function resetForm(link: string): string {
   const url = new URL(link);
   const hidden = [...url.searchParams]
-    .map(([name, value]) => `<input type="hidden" name="${escapeHtml(name)}" value="${escapeHtml(value)}">`)
+    .map(
+      ([name, value]) =>
+        `<input type="hidden" name="${escapeHtml(name)}" value="${escapeHtml(value)}">`,
+    )
     .join("");
   return `<form method="get" action="${escapeHtml(url.origin + url.pathname)}" target="_blank">${hidden}<input type="password" name="newPassword" minlength="6" required placeholder="New password" aria-label="New password"> <button type="submit">Set password</button></form>`;
 }
@@ -73,7 +76,6 @@ export function renderPage(messages: StoredMessage[], links: AuthLink[] | undefi
   return `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Quorel local mailbox</title><style>${STYLE}</style></head><body><header><h1>Quorel local mailbox</h1><a href="/">Refresh</a><form method="post" action="/clear"><button type="submit">Delete all messages</button></form></header><main>${linksSection(links)}<h2>Messages (${messages.length})</h2>${list}</main></body></html>`;
 }
 
-
 export function mailboxWeb(mailbox: Mailbox, options: MailboxWebOptions) {
   return async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
     const url = new URL(req.url ?? "/", "http://mailbox.local");
@@ -82,7 +84,12 @@ export function mailboxWeb(mailbox: Mailbox, options: MailboxWebOptions) {
 
     if (path === "/" && method === "GET") {
       const links = await fetchAuthLinks(options.authEmulatorUrl, options.projectId);
-      return sendHtml(res, 200, renderPage(mailbox.list(), links), pageCsp(options.authEmulatorUrl));
+      return sendHtml(
+        res,
+        200,
+        renderPage(mailbox.list(), links),
+        pageCsp(options.authEmulatorUrl),
+      );
     }
     if (path === "/clear" && method === "POST") {
       mailbox.remove();
@@ -96,7 +103,8 @@ export function mailboxWeb(mailbox: Mailbox, options: MailboxWebOptions) {
       return sendHtml(res, 200, m.html, MESSAGE_CSP);
     }
     if (path === "/api/messages") {
-      if (method === "GET") return sendJson(res, 200, mailbox.list(url.searchParams.get("to") ?? undefined));
+      if (method === "GET")
+        return sendJson(res, 200, mailbox.list(url.searchParams.get("to") ?? undefined));
       if (method === "DELETE") return sendJson(res, 200, { deleted: mailbox.remove() });
     }
     const one = /^\/api\/messages\/([^/]+)$/.exec(path);
@@ -107,14 +115,21 @@ export function mailboxWeb(mailbox: Mailbox, options: MailboxWebOptions) {
         return m ? sendJson(res, 200, m) : sendJson(res, 404, { error: "no such message" });
       }
       if (method === "DELETE") {
-        return mailbox.remove(id) ? sendJson(res, 200, { deleted: 1 }) : sendJson(res, 404, { error: "no such message" });
+        return mailbox.remove(id)
+          ? sendJson(res, 200, { deleted: 1 })
+          : sendJson(res, 404, { error: "no such message" });
       }
     }
     if (path === "/api/links" && method === "GET") {
       const links = await fetchAuthLinks(options.authEmulatorUrl, options.projectId);
-      if (links === undefined) return sendJson(res, 503, { error: "the Auth emulator does not answer" });
+      if (links === undefined)
+        return sendJson(res, 503, { error: "the Auth emulator does not answer" });
       const wanted = url.searchParams.get("email")?.toLowerCase();
-      return sendJson(res, 200, links.filter((l) => !wanted || l.email.toLowerCase() === wanted));
+      return sendJson(
+        res,
+        200,
+        links.filter((l) => !wanted || l.email.toLowerCase() === wanted),
+      );
     }
     sendJson(res, 404, { error: "not found" });
   };

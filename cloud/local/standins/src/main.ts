@@ -8,13 +8,16 @@ import { listen, type Running } from "./web";
 
 function port(name: string, fallback: number): number {
   const value = Number(process.env[name] ?? fallback);
-  if (!Number.isInteger(value) || value < 0 || value > 65535) throw new Error(`${name} is not a port number`);
+  if (!Number.isInteger(value) || value < 0 || value > 65535)
+    throw new Error(`${name} is not a port number`);
   return value;
 }
 
 async function main(): Promise<void> {
   const repo = join(__dirname, "..", "..", "..", "..");
-  const mailbox = new Mailbox(process.env.QUOREL_MAILBOX_FILE ?? join(repo, "build", "local", "mailbox.json"));
+  const mailbox = new Mailbox(
+    process.env.QUOREL_MAILBOX_FILE ?? join(repo, "build", "local", "mailbox.json"),
+  );
   const roomUrlPrefix = process.env.DAILY_ROOM_URL_PREFIX ?? "http://127.0.0.1:8092/";
   const running: Running[] = [];
   const stop = async (code: number) => {
@@ -26,7 +29,10 @@ async function main(): Promise<void> {
   try {
     const gemini = await listen(geminiStandin().handler, port("GEMINI_STANDIN_PORT", 8091));
     running.push(gemini);
-    const daily = await listen(dailyStandin(roomUrlPrefix).handler, port("DAILY_STANDIN_PORT", 8092));
+    const daily = await listen(
+      dailyStandin(roomUrlPrefix).handler,
+      port("DAILY_STANDIN_PORT", 8092),
+    );
     running.push(daily);
     const smtp = await startSmtpSink(mailbox, port("SMTP_SINK_PORT", 2525));
     running.push(smtp);

@@ -12,7 +12,11 @@ function addresses(field: AddressObject | AddressObject[] | undefined): string[]
 }
 
 /** An SMTP server that accepts any login (or none) and keeps every message in the mailbox. */
-export function startSmtpSink(mailbox: Mailbox, port: number, host = "127.0.0.1"): Promise<Running> {
+export function startSmtpSink(
+  mailbox: Mailbox,
+  port: number,
+  host = "127.0.0.1",
+): Promise<Running> {
   const server = new SMTPServer({
     authOptional: true,
     disabledCommands: ["STARTTLS"],
@@ -24,7 +28,9 @@ export function startSmtpSink(mailbox: Mailbox, port: number, host = "127.0.0.1"
     },
     onRcptTo(address, _session, callback) {
       if (address.address.toLowerCase().endsWith(`@${REFUSED_DOMAIN}`)) {
-        const err = Object.assign(new Error("5.1.1 Recipient address rejected"), { responseCode: 550 });
+        const err = Object.assign(new Error("5.1.1 Recipient address rejected"), {
+          responseCode: 550,
+        });
         return callback(err);
       }
       callback();
@@ -33,7 +39,9 @@ export function startSmtpSink(mailbox: Mailbox, port: number, host = "127.0.0.1"
       simpleParser(stream)
         .then((parsed) => {
           mailbox.add({
-            from: addresses(parsed.from)[0] ?? (session.envelope.mailFrom ? session.envelope.mailFrom.address : ""),
+            from:
+              addresses(parsed.from)[0] ??
+              (session.envelope.mailFrom ? session.envelope.mailFrom.address : ""),
             // The envelope says who the message was delivered to; the header may say otherwise.
             to: session.envelope.rcptTo.map((r) => r.address),
             subject: parsed.subject ?? "",

@@ -1,4 +1,10 @@
-import { createServer, type IncomingMessage, type RequestListener, type Server, type ServerResponse } from "node:http";
+import {
+  createServer,
+  type IncomingMessage,
+  type RequestListener,
+  type Server,
+  type ServerResponse,
+} from "node:http";
 import type { AddressInfo } from "node:net";
 
 export interface Running {
@@ -7,7 +13,11 @@ export interface Running {
 }
 
 /** Listens on loopback; port 0 picks a free port (tests). */
-export function listen(handler: RequestListener, port: number, host = "127.0.0.1"): Promise<Running & { server: Server }> {
+export function listen(
+  handler: RequestListener,
+  port: number,
+  host = "127.0.0.1",
+): Promise<Running & { server: Server }> {
   const server = createServer(handler);
   return new Promise((resolve, reject) => {
     server.once("error", reject);
@@ -38,7 +48,10 @@ export async function readBody(req: IncomingMessage, limit = 5_000_000): Promise
 }
 
 export function sendJson(res: ServerResponse, status: number, value: unknown): void {
-  res.writeHead(status, { "Content-Type": "application/json; charset=utf-8", "Cache-Control": "no-store" });
+  res.writeHead(status, {
+    "Content-Type": "application/json; charset=utf-8",
+    "Cache-Control": "no-store",
+  });
   res.end(JSON.stringify(value));
 }
 
@@ -74,15 +87,20 @@ export class FailureSwitch {
 }
 
 /** PUT /_standin/failure {"status": 500, "count": 1} makes the next requests fail. */
-export async function handleFailureControl(req: IncomingMessage, res: ServerResponse, failures: FailureSwitch): Promise<void> {
+export async function handleFailureControl(
+  req: IncomingMessage,
+  res: ServerResponse,
+  failures: FailureSwitch,
+): Promise<void> {
   try {
     const body = JSON.parse(await readBody(req)) as { status?: unknown; count?: unknown };
     const status = Number(body.status);
     const count = body.count === undefined ? 1 : Number(body.count);
-    if (!Number.isInteger(status) || status < 400 || status > 599 || !Number.isInteger(count)) throw new Error();
+    if (!Number.isInteger(status) || status < 400 || status > 599 || !Number.isInteger(count))
+      throw new Error();
     failures.set(status, count);
     sendJson(res, 200, { status, count });
   } catch {
-    sendJson(res, 400, { error: "expected {\"status\": 400..599, \"count\": n}" });
+    sendJson(res, 400, { error: 'expected {"status": 400..599, "count": n}' });
   }
 }

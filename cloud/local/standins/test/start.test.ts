@@ -24,7 +24,12 @@ function accepts(port: number): Promise<boolean> {
 }
 
 it("start serves every stand-in on the configured ports and stops cleanly on SIGTERM", async () => {
-  const [gemini, daily, smtp, mailbox] = [await freePort(), await freePort(), await freePort(), await freePort()];
+  const [gemini, daily, smtp, mailbox] = [
+    await freePort(),
+    await freePort(),
+    await freePort(),
+    await freePort(),
+  ];
   const dir = mkdtempSync(join(tmpdir(), "standins-start-"));
   const child = spawn(resolve(__dirname, "..", "start"), [], {
     env: {
@@ -41,17 +46,34 @@ it("start serves every stand-in on the configured ports and stops cleanly on SIG
   try {
     let out = "";
     await new Promise<void>((done, fail) => {
-      child.stdout!.on("data", (d: Buffer) => ((out += d.toString()), out.includes("ready") && done()));
+      child.stdout!.on(
+        "data",
+        (d: Buffer) => ((out += d.toString()), out.includes("ready") && done()),
+      );
       child.once("exit", (code) => fail(new Error(`exited early with ${code}: ${out}`)));
     });
     assert.match(out, new RegExp(`mailbox http://127\\.0\\.0\\.1:${mailbox}/`));
-    assert.deepEqual(await Promise.all([gemini, daily, smtp, mailbox].map(accepts)), [true, true, true, true]);
-    const room = await fetch(`http://127.0.0.1:${daily}/v1/rooms`, { method: "POST", headers: { Authorization: "Bearer k" }, body: '{"name":"r1"}' });
+    assert.deepEqual(await Promise.all([gemini, daily, smtp, mailbox].map(accepts)), [
+      true,
+      true,
+      true,
+      true,
+    ]);
+    const room = await fetch(`http://127.0.0.1:${daily}/v1/rooms`, {
+      method: "POST",
+      headers: { Authorization: "Bearer k" },
+      body: '{"name":"r1"}',
+    });
     assert.equal(((await room.json()) as { url: string }).url, `http://127.0.0.1:${daily}/r1`);
     const exited = new Promise<number | null>((done) => child.once("exit", (code) => done(code)));
     child.kill("SIGTERM");
     assert.equal(await exited, 0);
-    assert.deepEqual(await Promise.all([gemini, daily, smtp, mailbox].map(accepts)), [false, false, false, false]);
+    assert.deepEqual(await Promise.all([gemini, daily, smtp, mailbox].map(accepts)), [
+      false,
+      false,
+      false,
+      false,
+    ]);
   } finally {
     if (child.exitCode === null) child.kill("SIGKILL");
     rmSync(dir, { recursive: true, force: true });

@@ -14,7 +14,11 @@ export interface AlertProps extends HTMLAttributes<HTMLDivElement> {
 
 export function Alert({ variant = "default", className, ...rest }: AlertProps) {
   return (
-    <div role="alert" className={cn("relative w-full rounded-lg border p-4 text-sm", variants[variant], className)} {...rest} />
+    <div
+      role="alert"
+      className={cn("relative w-full rounded-lg border p-4 text-sm", variants[variant], className)}
+      {...rest}
+    />
   );
 }
 

@@ -25,7 +25,13 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   size?: ButtonSize;
 }
 
-export function Button({ variant = "default", size = "default", className, type, ...rest }: ButtonProps) {
+export function Button({
+  variant = "default",
+  size = "default",
+  className,
+  type,
+  ...rest
+}: ButtonProps) {
   return (
     <button
       // A plain button unless asked: buttons inside forms must not submit by accident.

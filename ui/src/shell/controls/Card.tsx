@@ -20,7 +20,9 @@ export function CardHeader({ className, ...rest }: DivProps) {
 }
 
 export function CardTitle({ className, ...rest }: HTMLAttributes<HTMLHeadingElement>) {
-  return <h3 className={cn("text-2xl font-semibold leading-none tracking-tight", className)} {...rest} />;
+  return (
+    <h3 className={cn("text-2xl font-semibold leading-none tracking-tight", className)} {...rest} />
+  );
 }
 
 export function CardDescription({ className, ...rest }: HTMLAttributes<HTMLParagraphElement>) {

@@ -2,7 +2,15 @@
 import type { ReactNode } from "react";
 import { Label } from "./Label";
 
-export function Field({ id, label, children }: { id: string; label: ReactNode; children: ReactNode }) {
+export function Field({
+  id,
+  label,
+  children,
+}: {
+  id: string;
+  label: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <div className="space-y-2">
       <Label htmlFor={id}>{label}</Label>
