@@ -29,7 +29,8 @@ constexpr char kEnvFile[] = "host/.env";
 
 int print_snapshot() {
     const auto json = quorel::process::to_json(quorel::process::take_snapshot());
-    std::cout << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    std::cout << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              << "\n";
     return std::cout.good() ? 0 : 1;
 }
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
 
     int exit_code = 0;
     {
-        quorel::shell::AppWindow window(dispatcher, quorel::assets::embedded_assets(), options.profile);
+        quorel::shell::AppWindow window(dispatcher, quorel::assets::embedded_assets(),
+                                        options.profile);
         window.show_and_load();
         exit_code = app.exec();
     }

@@ -65,7 +65,7 @@ struct Fixture {
 // Runs tasks on one worker thread and hands outcomes back through a queue that the test's
 // "main" thread drains, like the window's event loop.
 class ThreadRunner final : public BackgroundRunner {
-public:
+  public:
     void run(Task task, std::function<void(Outcome)> deliver) override {
         workers_.emplace_back([this, task = std::move(task), deliver = std::move(deliver)] {
             Outcome outcome = task();
@@ -89,14 +89,15 @@ public:
         for (auto& w : workers_) w.join();
     }
 
-private:
+  private:
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> inbox_;
 };
 
-std::optional<Reply> call_text(Dispatcher& dispatcher, std::string_view name, std::string_view args) {
+std::optional<Reply> call_text(Dispatcher& dispatcher, std::string_view name,
+                               std::string_view args) {
     std::optional<Reply> reply;
     dispatcher.dispatch_text(name, args, [&](Reply r) { reply = std::move(r); });
     return reply;
@@ -119,8 +120,10 @@ TEST(ArgumentBinding, FailsBeforeRunningAndNamesCommandAndKey) {
          "key \"processes\": element 1: missing member \"name\""},
         {R"({"sessionId": "S", "processes": ["a"]})",
          "key \"processes\": element 0: expected record, found text"},
-        {R"({"sessionId": "S", "processes": [], "label": 3})", "key \"label\": expected text, found number"},
-        {R"({"sessionId": "S", "processes": [], "flag": "yes"})", "key \"flag\": expected boolean, found text"},
+        {R"({"sessionId": "S", "processes": [], "label": 3})",
+         "key \"label\": expected text, found number"},
+        {R"({"sessionId": "S", "processes": [], "flag": "yes"})",
+         "key \"flag\": expected boolean, found text"},
         {R"([1, 2])", "expected record, found array"},
         {R"("text")", "expected record, found text"},
         {R"({"sessionId": )", "not valid JSON"},
@@ -174,11 +177,13 @@ TEST(Dispatch, UnknownNamesFailNamingTheCommandAndRunNothing) {
     Fixture f;
     ThreadRunner runner;
     Dispatcher dispatcher(f.table, runner);
-    for (const char* name : {"nope", "Report", "report ", "", "join_video_session_and_start_monitoring"}) {
+    for (const char* name :
+         {"nope", "Report", "report ", "", "join_video_session_and_start_monitoring"}) {
         const auto reply = call_text(dispatcher, name, "{}");
         ASSERT_TRUE(reply.has_value()) << name;
         EXPECT_FALSE(reply->ok);
-        EXPECT_EQ(Json::parse(reply->payload_json), "unknown command \"" + std::string(name) + "\"");
+        EXPECT_EQ(Json::parse(reply->payload_json),
+                  "unknown command \"" + std::string(name) + "\"");
     }
     EXPECT_EQ(f.runs, 0);
 }
@@ -207,9 +212,9 @@ TEST(Dispatch, BackgroundCommandsRunOffTheCallingThreadAndAnswerOnIt) {
     Dispatcher dispatcher(f.table, runner);
     std::vector<std::pair<std::thread::id, std::string>> replies;
     for (int i = 0; i < 2; ++i) {  // two calls in flight at once
-        dispatcher.dispatch_text(
-            "report", R"({"sessionId":"S","processes":[]})",
-            [&](Reply r) { replies.emplace_back(std::this_thread::get_id(), r.payload_json); });
+        dispatcher.dispatch_text("report", R"({"sessionId":"S","processes":[]})", [&](Reply r) {
+            replies.emplace_back(std::this_thread::get_id(), r.payload_json);
+        });
     }
     EXPECT_TRUE(replies.empty()) << "nothing is answered before the tasks finish";
     runner.deliver_one();

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "common/command_line.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quorel {
 namespace {

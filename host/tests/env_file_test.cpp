@@ -1,12 +1,13 @@
 // The optional environment file: its syntax, and that any problem leaves the environment alone.
 
+#include "env/env_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
-#include "env/env_file.hpp"
 #include "env/process_environment.hpp"
 
 namespace quorel::env {
@@ -39,7 +40,9 @@ TEST(EnvFile, ParsesTheUsualSyntax) {
         {"A=1\nB=${A}2 $HOME_DIR/x $MISSING.", {{"A", "1"}, {"B", "12 /home/q/x ."}}},
         {"B=\"${HOME_DIR}\"", {{"B", "/home/q"}}},
         {"P=$ 5", {{"P", "$ 5"}}},
-        {"\xEF\xBB\xBF" "BOM=1", {{"BOM", "1"}}},
+        {"\xEF\xBB\xBF"
+         "BOM=1",
+         {{"BOM", "1"}}},
         {"dotted.key_2=v", {{"dotted.key_2", "v"}}},
     };
     for (const auto& c : cases) {
@@ -67,7 +70,7 @@ TEST(EnvFile, RejectsMalformedFilesWhole) {
 }
 
 class EnvFileLoading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("quorel-env-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

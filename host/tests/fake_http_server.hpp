@@ -36,7 +36,7 @@ struct Reply {
 };
 
 class FakeHttpServer {
-public:
+  public:
     FakeHttpServer() {
         const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             handle(request, response);
@@ -79,7 +79,7 @@ public:
         return arrived_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
     }
 
-private:
+  private:
     void handle(const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded{request.method, request.target, request.path, request.headers,
                                  request.body};

@@ -22,8 +22,7 @@ TEST(TypedValues, EncodeEachKindAsOneTypedMember) {
     } cases[] = {
         {"true", boolean_value(true), R"({"booleanValue":true})"},
         {"false", boolean_value(false), R"({"booleanValue":false})"},
-        {"text", string_value("a\"b\\c\u00e9\U0001F600"),
-         R"({"stringValue":"a\"b\\cé😀"})"},
+        {"text", string_value("a\"b\\c\u00e9\U0001F600"), R"({"stringValue":"a\"b\\cé😀"})"},
         {"instant", timestamp_value(kInstant),
          R"({"timestampValue":"2025-03-07T13:04:05.120+00:00"})"},
         {"empty list", array_value({}), R"({"arrayValue":{"values":[]}})"},
@@ -72,8 +71,8 @@ TEST(SessionWriteRequest, BearerHeaderOnlyWithAUsableToken) {
         {std::string{"tok\r\nX-Injected: 1"}, false},
     };
     for (const auto& c : cases) {
-        const auto request =
-            session_write_request(kConfig, "s", {{"lastUpdate", timestamp_value(kInstant)}}, c.token);
+        const auto request = session_write_request(
+            kConfig, "s", {{"lastUpdate", timestamp_value(kInstant)}}, c.token);
         std::vector<net::Header> expected = {{"Content-Type", "application/json"}};
         if (c.sent) expected.emplace_back("Authorization", "Bearer " + *c.token);
         EXPECT_EQ(request.headers, expected) << c.token.value_or("<absent>");
@@ -88,7 +87,8 @@ TEST(SessionWriteRequest, SessionIdStaysOneDocumentSegment) {
         {"Ab3De6Gh9Jk2", "sessionJoins/Ab3De6Gh9Jk2?"},
         {"a-b_c~d", "sessionJoins/a-b_c~d?"},
         {"../../users/x", "sessionJoins/%2E%2E%2F%2E%2E%2Fusers%2Fx?"},
-        {"x?updateMask.fieldPaths=status#", "sessionJoins/x%3FupdateMask%2EfieldPaths%3Dstatus%23?"},
+        {"x?updateMask.fieldPaths=status#",
+         "sessionJoins/x%3FupdateMask%2EfieldPaths%3Dstatus%23?"},
         {"caf\u00e9 1", "sessionJoins/caf%C3%A9%201?"},
     };
     for (const auto& c : cases) {

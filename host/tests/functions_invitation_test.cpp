@@ -12,18 +12,27 @@ std::string expected_html(const std::string& inviter, const std::string& name,
            "color:#f3e8ff; padding:24px; border-radius:12px; max-width:480px; margin:auto; "
            "box-shadow: 0 4px 12px rgba(0,0,0,0.3);\">\n"
            "      <h2 style=\"margin-top:0; font-size:22px; font-weight:600;\">\n"
-           "        <span style=\"color:#c084fc;\">" + inviter + "</span> invited you to a session\n"
+           "        <span style=\"color:#c084fc;\">" +
+           inviter +
+           "</span> invited you to a session\n"
            "      </h2>\n"
            "      <p style=\"margin:12px 0;\">\n"
            "        <strong style=\"color:#c4b5fd;\">Session Name:</strong><br />\n"
-           "        " + name + "\n"
+           "        " +
+           name +
+           "\n"
            "      </p>\n"
            "      <p style=\"margin:12px 0;\">\n"
            "        <strong style=\"color:#c4b5fd;\">Session ID:</strong><br />\n"
-           "        " + id + "\n"
+           "        " +
+           id +
+           "\n"
            "      </p>\n"
-           "      " + password_line + "\n"
-           "      <p style=\"margin-top:32px; font-size:12px; color:#a78bfa; text-align:center;\">\n"
+           "      " +
+           password_line +
+           "\n"
+           "      <p style=\"margin-top:32px; font-size:12px; color:#a78bfa; "
+           "text-align:center;\">\n"
            "        Powered by Quorel \u2022 Digital Presence, Redefined\n"
            "      </p>\n"
            "    </div>\n"
@@ -33,7 +42,8 @@ std::string expected_html(const std::string& inviter, const std::string& name,
 TEST(Invitation, TemplateWithAndWithoutPasswordParagraph) {
     const auto password = [](const std::string& text) {
         return "<p style=\"margin:12px 0;\"><strong style=\"color:#c4b5fd;\">Password:</strong>"
-               "<br />" + text + "</p>";
+               "<br />" +
+               text + "</p>";
     };
     const struct {
         const char* name;

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
             entries.push_back(std::move(entry));
         }
         if (ec) {
-            std::cerr << "quorel_embed_assets: cannot list " << root << ": " << ec.message() << "\n";
+            std::cerr << "quorel_embed_assets: cannot list " << root << ": " << ec.message()
+                      << "\n";
             return 1;
         }
     }

@@ -15,7 +15,9 @@ void register_process_commands(CommandTable& table) {
     // Synchronous on the main thread: the page gets a snapshot of this very moment.
     table.add(make_command(
         "list_processes", Threading::MainThread, [](ArgReader&) { return NoArgs{}; },
-        [](const NoArgs&) { return Result<std::vector<process::ProcessInfo>>(process::take_snapshot()); }));
+        [](const NoArgs&) {
+            return Result<std::vector<process::ProcessInfo>>(process::take_snapshot());
+        }));
 }
 
 CommandTable host_command_table() {

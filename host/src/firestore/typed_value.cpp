@@ -4,9 +4,7 @@ namespace quorel::firestore {
 
 TypedValue boolean_value(bool value) { return TypedValue{{"booleanValue", value}}; }
 
-TypedValue string_value(std::string value) {
-    return TypedValue{{"stringValue", std::move(value)}};
-}
+TypedValue string_value(std::string value) { return TypedValue{{"stringValue", std::move(value)}}; }
 
 TypedValue timestamp_value(Instant instant) {
     return TypedValue{{"timestampValue", format_rfc3339(instant)}};

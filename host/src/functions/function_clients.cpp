@@ -17,7 +17,8 @@ net::Outcome post(const net::ClientFactory& make_client, const Config& config, c
     const auto client = make_client();
     // A stray ill-formed byte in a text is replaced rather than failing the call.
     std::string json = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return client->send(net::json_request("POST", config.base_url + path, std::move(json), id_token));
+    return client->send(
+        net::json_request("POST", config.base_url + path, std::move(json), id_token));
 }
 
 // Parses the whole answer as JSON; an unreadable body fails like malformed JSON, with the
@@ -65,9 +66,8 @@ Result<std::vector<std::string>> analyze_processes(
     if (!answer) return Error{"❌ Failed to parse JSON: " + answer.error().message};
 
     const Json* text = member(
-        first_element(member(member(first_element(member(&answer.value(), "candidates")),
-                                    "content"),
-                             "parts")),
+        first_element(member(
+            member(first_element(member(&answer.value(), "candidates")), "content"), "parts")),
         "text");
     if (!text || !text->is_string()) return Error{"❌ Malformed Gemini response"};
     return extract_recommendations(text->get_ref<const std::string&>());

@@ -23,7 +23,7 @@ std::size_t white_space_at(std::string_view s, std::size_t pos) {
     if (b0 == 0xE2) {
         const unsigned b1 = byte(pos + 1), b2 = byte(pos + 2);
         if (b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF))
-            return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
+            return 3;                            // U+2000..U+200A, U+2028, U+2029, U+202F
         if (b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
         return 0;
     }

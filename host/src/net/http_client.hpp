@@ -43,7 +43,7 @@ using Outcome = std::variant<NotSent, Response>;
 // A client serves exactly one request; a command makes a fresh one for each call, so requests
 // running at the same time share nothing. No time-out, no retry, no redirects of its own.
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     virtual Outcome send(const Request& request) = 0;
 };

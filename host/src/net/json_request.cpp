@@ -27,8 +27,6 @@ Request json_request(std::string method, std::string url, std::string json_body,
     return request;
 }
 
-std::string body_text(const Response& response) {
-    return text::sanitize_utf8(response.body);
-}
+std::string body_text(const Response& response) { return text::sanitize_utf8(response.body); }
 
 }  // namespace quorel::net

@@ -25,7 +25,8 @@ QUrl start_url() {
 
 bool is_app_url(const QUrl& url) {
     const QUrl start = start_url();
-    return url.scheme() == start.scheme() && url.host() == start.host() && url.port() == start.port();
+    return url.scheme() == start.scheme() && url.host() == start.host() &&
+           url.port() == start.port();
 }
 
 }  // namespace quorel::shell

@@ -9,13 +9,13 @@ namespace quorel::shell {
 // Camera and microphone are granted only to the video-call service's frames.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
-public:
+  public:
     explicit AppPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
 
-private:
+  private:
     void on_permission_requested(const QUrl& origin, Feature feature);
 };
 

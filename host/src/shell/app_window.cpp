@@ -41,7 +41,8 @@ QString termination_text(QWebEnginePage::RenderProcessTerminationStatus status, 
             return QStringLiteral("its render process was killed (exit code %1)").arg(exit_code);
         case QWebEnginePage::AbnormalTerminationStatus:
         default:
-            return QStringLiteral("its render process ended abnormally (exit code %1)").arg(exit_code);
+            return QStringLiteral("its render process ended abnormally (exit code %1)")
+                .arg(exit_code);
     }
 }
 
@@ -107,7 +108,8 @@ void AppWindow::show_and_load() {
 }
 
 void AppWindow::fail_start(const QString& what) {
-    std::fprintf(stderr, "Quorel: the web view could not start: %s\n", what.toLocal8Bit().constData());
+    std::fprintf(stderr, "Quorel: the web view could not start: %s\n",
+                 what.toLocal8Bit().constData());
     QCoreApplication::exit(1);
 }
 

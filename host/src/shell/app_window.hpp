@@ -19,14 +19,14 @@ class AppPage;
 // event loop with exit code 1 after printing what failed.
 class AppWindow : public QObject {
     Q_OBJECT
-public:
+  public:
     AppWindow(bridge::Dispatcher& dispatcher, assets::AssetTable assets,
               const std::optional<std::string>& profile_dir, QObject* parent = nullptr);
     ~AppWindow() override;
 
     void show_and_load();
 
-private:
+  private:
     void fail_start(const QString& what);
 
     QWebEngineProfile* profile_ = nullptr;

@@ -11,7 +11,8 @@
 
 namespace quorel::shell {
 
-AssetSchemeHandler::AssetSchemeHandler(assets::AssetTable table, std::string policy, QObject* parent)
+AssetSchemeHandler::AssetSchemeHandler(assets::AssetTable table, std::string policy,
+                                       QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), table_(table), policy_(std::move(policy)) {}
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
@@ -21,8 +22,11 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
-    const assets::Asset* asset = table_.empty() ? nullptr
-        : assets::find_asset(table_, std::string_view(path.constData(), static_cast<size_t>(path.size())));
+    const assets::Asset* asset =
+        table_.empty()
+            ? nullptr
+            : assets::find_asset(
+                  table_, std::string_view(path.constData(), static_cast<size_t>(path.size())));
     if (asset == nullptr) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
@@ -40,7 +44,8 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         headers.insert("Content-Security-Policy", QByteArray::fromStdString(policy_));
         job->setAdditionalResponseHeaders(headers);
 #else
-        // This Qt cannot send response headers from a scheme handler; the meta tag is enforced alike.
+        // This Qt cannot send response headers from a scheme handler; the meta tag is enforced
+        // alike.
         body = assets::insert_csp_meta(body, policy_);
 #endif
     }

@@ -11,11 +11,11 @@ namespace quorel::shell {
 // index.html, decompressed on each request, HTML documents with the content security policy.
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
-public:
+  public:
     AssetSchemeHandler(assets::AssetTable table, std::string policy, QObject* parent = nullptr);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-private:
+  private:
     assets::AssetTable table_;
     std::string policy_;
 };

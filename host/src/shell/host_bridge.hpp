@@ -11,16 +11,16 @@ namespace quorel::shell {
 // thread; every call is answered exactly once through `settled`, carrying the caller's id.
 class HostBridge : public QObject {
     Q_OBJECT
-public:
+  public:
     HostBridge(bridge::Dispatcher& dispatcher, QObject* parent = nullptr);
 
-public slots:
+  public slots:
     void invoke(const QString& id, const QString& command, const QString& args_json);
 
-signals:
+  signals:
     void settled(const QString& id, bool ok, const QString& payload_json);
 
-private:
+  private:
     bridge::Dispatcher& dispatcher_;
 };
 

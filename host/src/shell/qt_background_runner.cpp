@@ -4,9 +4,7 @@
 
 namespace quorel::shell {
 
-QtBackgroundRunner::QtBackgroundRunner(int max_threads) {
-    pool_.setMaxThreadCount(max_threads);
-}
+QtBackgroundRunner::QtBackgroundRunner(int max_threads) { pool_.setMaxThreadCount(max_threads); }
 
 void QtBackgroundRunner::run(bridge::Task task, std::function<void(bridge::Outcome)> deliver) {
     QObject* receiver = &main_thread_receiver_;

@@ -26,9 +26,9 @@ std::vector<unsigned char> brotli(const std::string& text) {
 
 constexpr unsigned char kDummy[] = {0};
 const Asset kTable[] = {
-    {"/index.html", kDummy},      {"/logo.png", kDummy},     {"/assets/index-Ab12.js", kDummy},
-    {"/about.html", kDummy},      {"/docs/index.html", kDummy}, {"/a b.txt", kDummy},
-    {"/docs.html", kDummy},       {"/%41.txt", kDummy},
+    {"/index.html", kDummy}, {"/logo.png", kDummy},        {"/assets/index-Ab12.js", kDummy},
+    {"/about.html", kDummy}, {"/docs/index.html", kDummy}, {"/a b.txt", kDummy},
+    {"/docs.html", kDummy},  {"/%41.txt", kDummy},
 };
 
 TEST(AssetLookup, FollowsTheFallbackOrder) {
@@ -40,16 +40,16 @@ TEST(AssetLookup, FollowsTheFallbackOrder) {
         {"", "/index.html"},
         {"/index.html", "/index.html"},
         {"/logo.png", "/logo.png"},
-        {"/logo.png/", "/logo.png"},                  // one trailing "/" dropped
+        {"/logo.png/", "/logo.png"},  // one trailing "/" dropped
         {"/assets/index-Ab12.js", "/assets/index-Ab12.js"},
-        {"/about", "/about.html"},                    // name + ".html"
-        {"/docs/", "/docs.html"},                     // ".html" is tried before "/index.html"
+        {"/about", "/about.html"},  // name + ".html"
+        {"/docs/", "/docs.html"},   // ".html" is tried before "/index.html"
         {"/docs/index", "/docs/index.html"},
-        {"/a%20b.txt", "/a b.txt"},                   // percent-decoded
-        {"/%2541.txt", "/%41.txt"},                   // decoded once only
-        {"/monitor/Ab3dE6gH9jK1", "/index.html"},     // client-side route
+        {"/a%20b.txt", "/a b.txt"},                // percent-decoded
+        {"/%2541.txt", "/%41.txt"},                // decoded once only
+        {"/monitor/Ab3dE6gH9jK1", "/index.html"},  // client-side route
         {"/monitor/Ab3dE6gH9jK1/", "/index.html"},
-        {"/Logo.png", "/index.html"},                 // keys are case-sensitive
+        {"/Logo.png", "/index.html"},  // keys are case-sensitive
         {"/../index.html", "/index.html"},
         {"//", "/index.html"},
     };
@@ -72,8 +72,8 @@ TEST(AssetLookup, PercentDecoding) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"plain", "plain"},   {"%41%62", "Ab"}, {"%c3%A9", "\xc3\xa9"}, {"100%", "100%"},
-        {"%4", "%4"},         {"%zz", "%zz"},   {"%%41", "%A"},         {"a%2Fb", "a/b"},
+        {"plain", "plain"}, {"%41%62", "Ab"}, {"%c3%A9", "\xc3\xa9"}, {"100%", "100%"},
+        {"%4", "%4"},       {"%zz", "%zz"},   {"%%41", "%A"},         {"a%2Fb", "a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
 }
@@ -124,14 +124,18 @@ TEST(ContentSecurityPolicy, ExactProductionPolicyAndLocalExtras) {
               "script-src 'self' 'unsafe-inline' 'unsafe-eval' https://*; "
               "frame-src 'self' blob: data: https://*.daily.co;");
     EXPECT_EQ(content_security_policy("video.example", "  http://127.0.0.1:* http://localhost:* "),
-              "default-src 'self' blob: data: filesystem: https://* http://127.0.0.1:* http://localhost:*; "
-              "script-src 'self' 'unsafe-inline' 'unsafe-eval' https://* http://127.0.0.1:* http://localhost:*; "
-              "frame-src 'self' blob: data: https://*.video.example http://127.0.0.1:* http://localhost:*;");
+              "default-src 'self' blob: data: filesystem: https://* http://127.0.0.1:* "
+              "http://localhost:*; "
+              "script-src 'self' 'unsafe-inline' 'unsafe-eval' https://* http://127.0.0.1:* "
+              "http://localhost:*; "
+              "frame-src 'self' blob: data: https://*.video.example http://127.0.0.1:* "
+              "http://localhost:*;");
 }
 
 TEST(ContentSecurityPolicy, MetaTagGoesFirstIntoHead) {
     const std::string meta =
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self' &quot;x&quot;;\">";
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self' "
+        "&quot;x&quot;;\">";
     const std::string policy = "default-src 'self' \"x\";";
     const struct {
         const char* html;
@@ -141,7 +145,8 @@ TEST(ContentSecurityPolicy, MetaTagGoesFirstIntoHead) {
          "<!doctype html><html><head>" + meta + "<title>Q</title></head></html>"},
         {"<HTML><HEAD lang=\"en\">\n<meta charset=\"UTF-8\"></HEAD>",
          "<HTML><HEAD lang=\"en\">" + meta + "\n<meta charset=\"UTF-8\"></HEAD>"},
-        {"<html><header></header><head></head>", "<html><header></header><head>" + meta + "</head>"},
+        {"<html><header></header><head></head>",
+         "<html><header></header><head>" + meta + "</head>"},
         {"<!DOCTYPE html><body>x</body>", "<!DOCTYPE html>" + meta + "<body>x</body>"},
         {"<p>fragment</p>", meta + "<p>fragment</p>"},
     };

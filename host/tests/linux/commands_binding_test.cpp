@@ -14,13 +14,15 @@ using testing::FakeHttpServer;
 const firestore::Instant kNow = firestore::Instant{sys_days{2026y / December / 15}} + 11h + 500ms;
 
 class CloudCommandBinding : public ::testing::Test {
-protected:
+  protected:
     CloudCommandBinding() {
         server.reply({200, R"({"room":{"url":"https://quorel.daily.co/x"},)"
                            R"("candidates":[{"content":{"parts":[{"text":"- a"}]}}]})"});
         register_cloud_commands(
             table, CloudContext{net::system_client_factory(), [] { return kNow; },
-                                [] { return std::vector<process::ProcessInfo>{{"1", "/init"}}; },
+                                [] {
+                                    return std::vector<process::ProcessInfo>{{"1", "/init"}};
+                                },
                                 firestore::Config{server.base_url(), "demo-quorel"},
                                 functions::Config{server.base_url() + "/fn"}});
     }
@@ -40,8 +42,8 @@ protected:
 
 TEST_F(CloudCommandBinding, BadArgumentsFailNamingCommandAndKeyAndSendNothing) {
     const Json process = {{"pid", "1"}, {"name", "a"}};
-    const Json payload = {{"to", "a@b.c"}, {"session_id", "i"}, {"session_name", "n"},
-                          {"inviter_name", "m"}};
+    const Json payload = {
+        {"to", "a@b.c"}, {"session_id", "i"}, {"session_name", "n"}, {"inviter_name", "m"}};
     const struct {
         const char* command;
         Json args;
@@ -52,21 +54,36 @@ TEST_F(CloudCommandBinding, BadArgumentsFailNamingCommandAndKeyAndSendNothing) {
         {"join_session_and_start_monitoring", {{"sessionId", 12}, {"userId", "U"}}, "sessionId"},
         {"join_session_and_start_monitoring", Json(nullptr), "sessionId"},
         {"join_session_and_start_monitoring",
-         {{"sessionId", "S"}, {"userId", "U"}, {"idToken", 7}}, "idToken"},
+         {{"sessionId", "S"}, {"userId", "U"}, {"idToken", 7}},
+         "idToken"},
         {"update_candidate_processes",
-         {{"sessionId", "S"}, {"processes", {{{"pid", 42}, {"name", "a"}}}}}, "processes"},
-        {"update_candidate_processes", {{"sessionId", "S"}, {"processes", {process, "x"}}},
+         {{"sessionId", "S"}, {"processes", {{{"pid", 42}, {"name", "a"}}}}},
          "processes"},
-        {"update_candidate_processes", {{"sessionId", "S"}, {"processes", {{{"pid", "1"}}}}},
+        {"update_candidate_processes",
+         {{"sessionId", "S"}, {"processes", {process, "x"}}},
+         "processes"},
+        {"update_candidate_processes",
+         {{"sessionId", "S"}, {"processes", {{{"pid", "1"}}}}},
          "processes"},
         {"update_candidate_processes", {{"sessionId", "S"}}, "processes"},
         {"analyze_processes_with_ai", {{"processes", process}}, "processes"},
         {"send_invite_email", {{"payload", "x"}}, "payload"},
-        {"send_invite_email", {{"payload", [&] { Json p = payload; p.erase("to"); return p; }()}},
+        {"send_invite_email",
+         {{"payload",
+           [&] {
+               Json p = payload;
+               p.erase("to");
+               return p;
+           }()}},
          "payload"},
         {"send_invite_email", {{"payload", {{"to", "a@b.c"}}}}, "payload"},
         {"send_invite_email",
-         {{"payload", [&] { Json p = payload; p["session_password"] = 5; return p; }()}},
+         {{"payload",
+           [&] {
+               Json p = payload;
+               p["session_password"] = 5;
+               return p;
+           }()}},
          "payload"},
         {"create_video_room", {{"sessionName", 5}}, "sessionName"},
     };
@@ -82,8 +99,11 @@ TEST_F(CloudCommandBinding, BadArgumentsFailNamingCommandAndKeyAndSendNothing) {
 
 TEST_F(CloudCommandBinding, GoodArgumentsReachTheServerWithOrWithoutToken) {
     const Json process = {{"pid", "7"}, {"name", "/bin/sh"}};
-    const Json payload = {{"to", "a@b.c"},        {"session_id", "i"}, {"session_name", "n"},
-                          {"inviter_name", "m"},  {"session_password", nullptr},
+    const Json payload = {{"to", "a@b.c"},
+                          {"session_id", "i"},
+                          {"session_name", "n"},
+                          {"inviter_name", "m"},
+                          {"session_password", nullptr},
                           {"video_url", "https://x.daily.co/r"}};
     const struct {
         const char* command;
@@ -99,12 +119,18 @@ TEST_F(CloudCommandBinding, GoodArgumentsReachTheServerWithOrWithoutToken) {
          {{"sessionId", "S"}, {"processes", Json::array()}, {"idToken", "tok"}},
          "Candidate processes updated successfully",
          "/v1/projects/demo-quorel/databases/(default)/documents/sessionJoins/S"},
-        {"analyze_processes_with_ai", {{"processes", {process}}, {"idToken", "tok"}},
-         Json::array({"a"}), "/fn/analyzeProcesses"},
-        {"send_invite_email", {{"payload", payload}, {"idToken", "tok"}},
-         "✅ Email sent successfully", "/fn/sendEmail"},
-        {"create_video_room", {{"sessionName", nullptr}, {"idToken", "tok"}},
-         "https://quorel.daily.co/x", "/fn/createVideoRoom"},
+        {"analyze_processes_with_ai",
+         {{"processes", {process}}, {"idToken", "tok"}},
+         Json::array({"a"}),
+         "/fn/analyzeProcesses"},
+        {"send_invite_email",
+         {{"payload", payload}, {"idToken", "tok"}},
+         "✅ Email sent successfully",
+         "/fn/sendEmail"},
+        {"create_video_room",
+         {{"sessionName", nullptr}, {"idToken", "tok"}},
+         "https://quorel.daily.co/x",
+         "/fn/createVideoRoom"},
     };
     for (const bool with_token : {true, false}) {
         for (const auto& c : cases) {
@@ -127,15 +153,17 @@ TEST_F(CloudCommandBinding, VideoRoomWithoutAnyArgumentRecordUsesTheDefaultName)
     for (const Json& args : {Json(nullptr), Json::object(), Json{{"sessionName", nullptr}}}) {
         const auto outcome = call("create_video_room", args);
         ASSERT_TRUE(outcome.ok()) << outcome.error().message;
-        EXPECT_EQ(Json::parse(server.requests().back().body),
-                  (Json{{"sessionName", "quorel-" + std::to_string(
-                                            floor<seconds>(kNow).time_since_epoch().count())}}));
+        EXPECT_EQ(
+            Json::parse(server.requests().back().body),
+            (Json{{"sessionName",
+                   "quorel-" + std::to_string(floor<seconds>(kNow).time_since_epoch().count())}}));
     }
     EXPECT_EQ(default_room_name(kNow), "quorel-1797332400");
 }
 
 TEST_F(CloudCommandBinding, InvitationPasswordAbsentNullOrGiven) {
-    Json payload = {{"to", "a@b.c"}, {"session_id", "i"}, {"session_name", "n"}, {"inviter_name", "m"}};
+    Json payload = {
+        {"to", "a@b.c"}, {"session_id", "i"}, {"session_name", "n"}, {"inviter_name", "m"}};
     const struct {
         Json password;  // discarded: member absent
         bool paragraph;

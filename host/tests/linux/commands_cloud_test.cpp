@@ -33,7 +33,7 @@ CloudContext context_for(const std::string& base_url) {
 }
 
 class CloudCommands : public ::testing::Test {
-protected:
+  protected:
     FakeHttpServer server;
     CloudContext context = context_for(server.base_url());
     CloudContext offline = context_for(testing::closed_port_url());
@@ -51,14 +51,15 @@ std::string error_of(const Result<T>& result) {
 }
 
 Json process_json(const ProcessInfo& p) {
-    return {{"mapValue", {{"fields", {{"pid", {{"stringValue", p.pid}}},
-                                      {"name", {{"stringValue", p.name}}}}}}}};
+    return {
+        {"mapValue",
+         {{"fields", {{"pid", {{"stringValue", p.pid}}}, {"name", {{"stringValue", p.name}}}}}}}};
 }
 
 TEST_F(CloudCommands, JoinWritesTheFiveFieldsInOrder) {
     for (const auto& token : {std::optional<std::string>{}, std::optional<std::string>{"id-tok"}}) {
-        const auto result = join_session_and_start_monitoring(
-            context, {"Ab3De6Gh9Jk2", "uid-candidate", token});
+        const auto result =
+            join_session_and_start_monitoring(context, {"Ab3De6Gh9Jk2", "uid-candidate", token});
         ASSERT_TRUE(result.ok()) << error_of(result);
         EXPECT_EQ(result.value(), "Session joined and monitoring started");
     }
@@ -80,15 +81,16 @@ TEST_F(CloudCommands, JoinWritesTheFiveFieldsInOrder) {
         EXPECT_EQ(names, (std::vector<std::string>{"candidateJoined", "candidateUserId",
                                                    "candidateJoinedAt", "candidateProcesses",
                                                    "lastUpdate"}));
-        EXPECT_EQ(Json(body), (Json{{"fields",
-                                     {{"candidateJoined", {{"booleanValue", true}}},
-                                      {"candidateUserId", {{"stringValue", "uid-candidate"}}},
-                                      {"candidateJoinedAt", {{"timestampValue", kNowText}}},
-                                      {"candidateProcesses",
-                                       {{"arrayValue",
-                                         {{"values", {process_json(kSnapshot[0]),
-                                                      process_json(kSnapshot[1])}}}}}},
-                                      {"lastUpdate", {{"timestampValue", kNowText}}}}}}));
+        EXPECT_EQ(
+            Json(body),
+            (Json{{"fields",
+                   {{"candidateJoined", {{"booleanValue", true}}},
+                    {"candidateUserId", {{"stringValue", "uid-candidate"}}},
+                    {"candidateJoinedAt", {{"timestampValue", kNowText}}},
+                    {"candidateProcesses",
+                     {{"arrayValue",
+                       {{"values", {process_json(kSnapshot[0]), process_json(kSnapshot[1])}}}}}},
+                    {"lastUpdate", {{"timestampValue", kNowText}}}}}}));
     }
     EXPECT_FALSE(requests[0].has_header("Authorization"));
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer id-tok");
@@ -112,9 +114,10 @@ TEST_F(CloudCommands, ReportWritesTheListAsGivenAndBothInstants) {
     EXPECT_EQ(Json::parse(requests[0].body),
               (Json{{"fields",
                      {{"candidateProcesses",
-                       {{"arrayValue", {{"values", {process_json(reported[0]),
-                                                    process_json(reported[1]),
-                                                    process_json(reported[2])}}}}}},
+                       {{"arrayValue",
+                         {{"values",
+                           {process_json(reported[0]), process_json(reported[1]),
+                            process_json(reported[2])}}}}}},
                       {"lastUpdate", {{"timestampValue", kNowText}}},
                       {"candidateLastSeen", {{"timestampValue", kNowText}}}}}}));
     EXPECT_EQ(requests[1].body,
@@ -153,8 +156,8 @@ TEST_F(CloudCommands, WriteFailuresBecomeEachCommandsTexts) {
     }
 
     const std::string not_sent = "Failed to send request: Couldn't connect to server";
-    EXPECT_TRUE(error_of(join_session_and_start_monitoring(offline, {"S", "U", {}}))
-                    .starts_with(not_sent));
+    EXPECT_TRUE(
+        error_of(join_session_and_start_monitoring(offline, {"S", "U", {}})).starts_with(not_sent));
     EXPECT_TRUE(error_of(update_candidate_processes(offline, {"S", {}, {}})).starts_with(not_sent));
 }
 
@@ -179,9 +182,9 @@ TEST_F(CloudCommands, TwoReportsInFlightAtOnceEachSendTheirOwnRequest) {
               "Candidate processes updated successfully");
     std::vector<std::string> pids;
     for (const auto& request : server.requests()) {
-        pids.push_back(Json::parse(request.body)["fields"]["candidateProcesses"]["arrayValue"]
-                                                ["values"][0]["mapValue"]["fields"]["pid"]
-                                                ["stringValue"]);
+        pids.push_back(
+            Json::parse(request.body)["fields"]["candidateProcesses"]["arrayValue"]["values"][0]
+                                     ["mapValue"]["fields"]["pid"]["stringValue"]);
     }
     std::sort(pids.begin(), pids.end());
     EXPECT_EQ(pids, (std::vector<std::string>{"100", "200"}));
@@ -192,7 +195,8 @@ Json gemini_answer(const Json& text) {
 }
 
 TEST_F(CloudCommands, AnalyzePostsTheProcessesAndReturnsTheRecommendations) {
-    server.reply({200, gemini_answer("Summary:\n1. Close cluely\r\n2. Restart\n- 12 tools\n-").dump()});
+    server.reply(
+        {200, gemini_answer("Summary:\n1. Close cluely\r\n2. Restart\n- 12 tools\n-").dump()});
     const auto result = analyze_processes_with_ai(context, {kSnapshot, std::string{"tok"}});
     ASSERT_TRUE(result.ok()) << error_of(result);
     EXPECT_EQ(result.value(), (std::vector<std::string>{"Close cluely", "tools", ""}));
@@ -202,8 +206,9 @@ TEST_F(CloudCommands, AnalyzePostsTheProcessesAndReturnsTheRecommendations) {
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Authorization"), "Bearer tok");
     EXPECT_EQ(Json::parse(request.body),
-              (Json{{"processes", {{{"pid", "1"}, {"name", kSnapshot[0].name}},
-                                   {{"pid", "4242"}, {"name", kSnapshot[1].name}}}}}));
+              (Json{{"processes",
+                     {{{"pid", "1"}, {"name", kSnapshot[0].name}},
+                      {{"pid", "4242"}, {"name", kSnapshot[1].name}}}}}));
 }
 
 TEST_F(CloudCommands, AnalyzeAnswersOfEveryStatusAndShape) {
@@ -218,7 +223,8 @@ TEST_F(CloudCommands, AnalyzeAnswersOfEveryStatusAndShape) {
         {"no list lines", {200, gemini_answer("All clear.").dump()}, "", {}},
         {"any status is parsed", {201, gemini_answer("- a").dump()}, "", {"a"}},
         {"500 with a JSON error object",
-         {500, R"({"error":"Failed to analyze processes"})"}, malformed},
+         {500, R"({"error":"Failed to analyze processes"})"},
+         malformed},
         {"401 JSON", {401, R"({"error":"Unauthorized"})"}, malformed},
         {"HTML error page", {502, "<html>Bad Gateway</html>", "text/html"}, parse},
         {"empty body", {200, ""}, parse},
@@ -239,7 +245,8 @@ TEST_F(CloudCommands, AnalyzeAnswersOfEveryStatusAndShape) {
             ASSERT_TRUE(result.ok()) << c.name << ": " << error_of(result);
             EXPECT_EQ(result.value(), c.recommendations) << c.name;
         } else if (c.error.back() == ']') {
-            EXPECT_TRUE(error_of(result).starts_with(c.error)) << c.name << ": " << error_of(result);
+            EXPECT_TRUE(error_of(result).starts_with(c.error))
+                << c.name << ": " << error_of(result);
         } else {
             EXPECT_EQ(error_of(result), c.error) << c.name;
         }
@@ -247,7 +254,8 @@ TEST_F(CloudCommands, AnalyzeAnswersOfEveryStatusAndShape) {
 
     server.reply({200, R"({"candidates":)", "application/json", true});
     const auto unreadable = analyze_processes_with_ai(context, {kSnapshot, {}});
-    EXPECT_TRUE(error_of(unreadable).starts_with("❌ Failed to parse JSON: ")) << error_of(unreadable);
+    EXPECT_TRUE(error_of(unreadable).starts_with("❌ Failed to parse JSON: "))
+        << error_of(unreadable);
     EXPECT_GT(error_of(unreadable).size(), std::string{"❌ Failed to parse JSON: "}.size());
 
     EXPECT_TRUE(error_of(analyze_processes_with_ai(offline, {kSnapshot, {}}))
@@ -287,8 +295,11 @@ TEST_F(CloudCommands, InviteStatusesAndFailures) {
         {"204 with an empty body", {204, ""}, ""},
         {"200 with a body that is not read", {200, "not json at all", "text/plain"}, ""},
         {"400 JSON passed on", {400, json_error}, "❌ sendEmail failed: " + json_error},
-        {"500 HTML", {500, "<h1>Internal</h1>", "text/html"}, "❌ sendEmail failed: <h1>Internal</h1>"},
-        {"unreadable error body", {500, "{\"err", "application/json", true},
+        {"500 HTML",
+         {500, "<h1>Internal</h1>", "text/html"},
+         "❌ sendEmail failed: <h1>Internal</h1>"},
+        {"unreadable error body",
+         {500, "{\"err", "application/json", true},
          "❌ sendEmail failed: Unknown error"},
     };
     for (const auto& c : cases) {
@@ -339,26 +350,32 @@ TEST_F(CloudCommands, RoomAnswersAndFailures) {
         Reply reply;
         std::string error;  // exact text, or a prefix when it ends with "]"
     } cases[] = {
-        {"500 JSON passed on", {500, R"({"error":"Daily refused"})"},
+        {"500 JSON passed on",
+         {500, R"({"error":"Daily refused"})"},
          R"(❌ Server returned error: {"error":"Daily refused"})"},
-        {"404 HTML", {404, "<html>nope</html>", "text/html"},
+        {"404 HTML",
+         {404, "<html>nope</html>", "text/html"},
          "❌ Server returned error: <html>nope</html>"},
-        {"unreadable error body", {500, "{", "application/json", true},
+        {"unreadable error body",
+         {500, "{", "application/json", true},
          "❌ Server returned error: Unknown error"},
-        {"200 not JSON", {200, "<html>ok</html>", "text/html"},
+        {"200 not JSON",
+         {200, "<html>ok</html>", "text/html"},
          "❌ Failed to parse response: [json.exception.parse_error.101]"},
         {"no room", {200, R"({"url":"https://x.daily.co/r"})"}, missing},
         {"numeric url", {200, R"({"room":{"url":42}})"}, missing},
         {"room not an object", {200, R"({"room":"https://x.daily.co/r"})"}, missing},
         {"room without url", {200, R"({"room":{"name":"r"}})"}, missing},
-        {"nested under data only", {200, R"({"data":{"room":{"url":"https://x.daily.co/r"}}})"},
+        {"nested under data only",
+         {200, R"({"data":{"room":{"url":"https://x.daily.co/r"}}})"},
          missing},
     };
     for (const auto& c : cases) {
         server.reply(c.reply);
         const auto result = create_video_room(context, {std::string{"r"}, {}});
         if (c.error.back() == ']') {
-            EXPECT_TRUE(error_of(result).starts_with(c.error)) << c.name << ": " << error_of(result);
+            EXPECT_TRUE(error_of(result).starts_with(c.error))
+                << c.name << ": " << error_of(result);
         } else {
             EXPECT_EQ(error_of(result), c.error) << c.name;
         }

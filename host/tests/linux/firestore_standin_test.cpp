@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 using process::ProcessInfo;
 
 class FirestoreStandIn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* url = std::getenv("QUOREL_FIRESTORE_STANDIN_URL");
         if (url == nullptr || *url == '\0') GTEST_SKIP() << "no Firestore stand-in running";
@@ -54,7 +54,8 @@ protected:
 
     static std::vector<std::string> pids_of(const Json& fields) {
         std::vector<std::string> pids;
-        for (const auto& value : fields["candidateProcesses"]["arrayValue"].value("values", Json::array())) {
+        for (const auto& value :
+             fields["candidateProcesses"]["arrayValue"].value("values", Json::array())) {
             pids.push_back(value["mapValue"]["fields"]["pid"]["stringValue"]);
         }
         return pids;
@@ -73,8 +74,8 @@ TEST_F(FirestoreStandIn, JoinOnAMissingDocumentCreatesItWithTheFiveFieldsOnly) {
 
     const Json fields = read_fields();
     EXPECT_EQ(names_of(fields),
-              (std::vector<std::string>{"candidateJoined", "candidateJoinedAt", "candidateProcesses",
-                                        "candidateUserId", "lastUpdate"}));
+              (std::vector<std::string>{"candidateJoined", "candidateJoinedAt",
+                                        "candidateProcesses", "candidateUserId", "lastUpdate"}));
     EXPECT_EQ(fields["candidateJoined"], (Json{{"booleanValue", true}}));
     EXPECT_EQ(fields["candidateUserId"], (Json{{"stringValue", "uid-1"}}));
     EXPECT_EQ(fields["candidateJoinedAt"], fields["lastUpdate"]);
@@ -89,11 +90,11 @@ TEST_F(FirestoreStandIn, JoinOnAMissingDocumentCreatesItWithTheFiveFieldsOnly) {
 
 TEST_F(FirestoreStandIn, ReportsReplaceTheListAndLeaveOtherFieldsAlone) {
     // A session document as the interviewer's page would have stored it.
-    const Json seeded = {{"fields",
-                          {{"status", {{"stringValue", "active"}}},
-                           {"userId", {{"stringValue", "owner"}}},
-                           {"candidateProcesses",
-                            {{"arrayValue", {{"values", {{{"stringValue", "old"}}}}}}}}}}};
+    const Json seeded = {
+        {"fields",
+         {{"status", {{"stringValue", "active"}}},
+          {"userId", {{"stringValue", "owner"}}},
+          {"candidateProcesses", {{"arrayValue", {{"values", {{{"stringValue", "old"}}}}}}}}}}};
     const auto seeded_outcome = context.make_client()->send(
         {"PATCH", document_url(), {{"Content-Type", "application/json"}}, seeded.dump()});
     ASSERT_EQ(std::get<net::Response>(seeded_outcome).status, 200);

@@ -76,7 +76,8 @@ TEST(CurlClient, AnyStatusIsAResponseWithItsBody) {
 }
 
 TEST(CurlClient, NothingListeningIsNotSentWithTheClientsDescription) {
-    const auto outcome = send_once(json_request("POST", testing::closed_port_url() + "/x", "{}", {}));
+    const auto outcome =
+        send_once(json_request("POST", testing::closed_port_url() + "/x", "{}", {}));
     ASSERT_TRUE(std::holds_alternative<NotSent>(outcome));
     EXPECT_NE(std::get<NotSent>(outcome).description.find("Couldn't connect to server"),
               std::string::npos)
@@ -104,8 +105,8 @@ TEST(CurlClient, UntrustedCertificateIsNotSent) {
     const std::string dir = folder;
     const std::string make_cert =
         "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
-        "-addext subjectAltName=DNS:localhost -keyout " + dir + "/key.pem -out " + dir +
-        "/cert.pem >/dev/null 2>&1";
+        "-addext subjectAltName=DNS:localhost -keyout " +
+        dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
     ASSERT_EQ(std::system(make_cert.c_str()), 0);
     httplib::SSLServer server((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
     ASSERT_TRUE(server.is_valid());

@@ -1,11 +1,13 @@
 // The Linux process snapshot: which processes are listed and how, with synthetic /proc answers
 // for the cases a root test run never meets, and with real /proc-like folders for the rest.
 
+#include "process/process_snapshot.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,7 +15,6 @@
 #include "bridge/dispatcher.hpp"
 #include "bridge/host_command_table.hpp"
 #include "process/linux/proc_reader.hpp"
-#include "process/process_snapshot.hpp"
 
 namespace quorel::process {
 namespace {
@@ -22,8 +23,9 @@ namespace fs = std::filesystem;
 using procfs::LinkRead;
 
 class FakeProc final : public procfs::ProcSource {
-public:
-    explicit FakeProc(std::vector<std::pair<std::uint64_t, LinkRead>> entries) : entries_(std::move(entries)) {}
+  public:
+    explicit FakeProc(std::vector<std::pair<std::uint64_t, LinkRead>> entries)
+        : entries_(std::move(entries)) {}
     std::vector<std::uint64_t> list_pids() override {
         std::vector<std::uint64_t> pids;
         for (const auto& [pid, link] : entries_) pids.push_back(pid);
@@ -36,7 +38,7 @@ public:
         return {ENOENT, {}};
     }
 
-private:
+  private:
     std::vector<std::pair<std::uint64_t, LinkRead>> entries_;
 };
 
@@ -47,7 +49,8 @@ std::vector<ProcessInfo> snapshot_of(std::vector<std::pair<std::uint64_t, LinkRe
 }
 
 TEST(ProcessSnapshot, ListingRulesPerProcess) {
-    const std::string long_path = "/Deep/" + std::string(300, 'D') + "/" + std::string(300, 'E') + "/Tool.EXE";
+    const std::string long_path =
+        "/Deep/" + std::string(300, 'D') + "/" + std::string(300, 'E') + "/Tool.EXE";
     std::string long_lower = long_path;
     for (char& c : long_lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const struct {
@@ -85,8 +88,12 @@ TEST(ProcessSnapshot, ListingRulesPerProcess) {
 
 TEST(ProcessSnapshot, KeepsTheSystemOrderAndStartsEmptyEachTime) {
     const std::vector<std::pair<std::uint64_t, LinkRead>> entries = {
-        {17, {0, "/b"}}, {3, {ENOENT, ""}}, {1, {EACCES, ""}}, {18446744073709551615ull, {0, "/A"}}};
-    const std::vector<ProcessInfo> expected = {{"17", "/b"}, {"1", ""}, {"18446744073709551615", "/a"}};
+        {17, {0, "/b"}},
+        {3, {ENOENT, ""}},
+        {1, {EACCES, ""}},
+        {18446744073709551615ull, {0, "/A"}}};
+    const std::vector<ProcessInfo> expected = {
+        {"17", "/b"}, {"1", ""}, {"18446744073709551615", "/a"}};
     EXPECT_EQ(snapshot_of(entries), expected);
     EXPECT_EQ(snapshot_of(entries), expected);
     EXPECT_TRUE(snapshot_of({}).empty());
@@ -94,7 +101,7 @@ TEST(ProcessSnapshot, KeepsTheSystemOrderAndStartsEmptyEachTime) {
 
 // A folder laid out like /proc: numbered folders with "exe" links.
 class FakeProcFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
                 ("quorel-proc-" + std::to_string(::getpid()) + "-" +
@@ -114,12 +121,12 @@ TEST_F(FakeProcFolder, ReadsNumberedFoldersAndWholeLinkTargets) {
     const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'B') + "/" +
                              std::string(200, 'c') + "/" + std::string(200, 'D') + "/Bin";
     process("12", "/usr/bin/Thing");
-    process("345", deep);          // longer than the first read buffer
-    process("77", std::nullopt);   // no exe link: like a kernel thread
-    process("self", "/nope");      // not a process folder
+    process("345", deep);         // longer than the first read buffer
+    process("77", std::nullopt);  // no exe link: like a kernel thread
+    process("self", "/nope");     // not a process folder
     process("0012x", "/nope");
-    process("012", "/nope");       // not a canonical decimal ID
-    std::ofstream(root_ / "99");   // a file where a folder should be: left out
+    process("012", "/nope");      // not a canonical decimal ID
+    std::ofstream(root_ / "99");  // a file where a folder should be: left out
 
     procfs::SystemProcSource source(root_.string());
     auto list = to_process_list(procfs::read_processes(source));
@@ -137,8 +144,9 @@ TEST(RealProc, ListsThisProcessByItsExecutable) {
     std::string expected = self.string();
     for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto list = take_snapshot();
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [](const ProcessInfo& p) { return p.pid == std::to_string(::getpid()); });
+    const auto it = std::find_if(list.begin(), list.end(), [](const ProcessInfo& p) {
+        return p.pid == std::to_string(::getpid());
+    });
     ASSERT_NE(it, list.end());
     EXPECT_EQ(it->name, expected);
 }
@@ -146,11 +154,14 @@ TEST(RealProc, ListsThisProcessByItsExecutable) {
 TEST(RealProc, ListProcessesCommandAnswersOnTheCallingThread) {
     const bridge::CommandTable host = bridge::host_command_table();
     struct NoRunner final : bridge::BackgroundRunner {
-        void run(bridge::Task, std::function<void(bridge::Outcome)>) override { ADD_FAILURE() << "not a background command"; }
+        void run(bridge::Task, std::function<void(bridge::Outcome)>) override {
+            ADD_FAILURE() << "not a background command";
+        }
     } runner;
     bridge::Dispatcher dispatcher(host, runner);
     std::optional<bridge::Reply> reply;
-    dispatcher.dispatch_text("list_processes", "{\"ignored\":1}", [&](bridge::Reply r) { reply = r; });
+    dispatcher.dispatch_text("list_processes", "{\"ignored\":1}",
+                             [&](bridge::Reply r) { reply = r; });
     ASSERT_TRUE(reply.has_value());
     ASSERT_TRUE(reply->ok);
     const auto list = bridge::Json::parse(reply->payload_json);

@@ -1,6 +1,8 @@
 // Checks the generated lower-casing against ICU for every code point and for the context rules.
 // Linux only: ICU is a test dependency here, never a runtime one.
 
+#include "text/unicode_text.hpp"
+
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "text/case_tables.hpp"
-#include "text/unicode_text.hpp"
 
 namespace {
 

@@ -31,7 +31,7 @@ std::string error_body(int status) {
 }
 
 class LinuxServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(base.empty())
             << "QUOREL_TEST_SERVER is not set: run scripts/test.d/15-host-windows";

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "process/windows/process_opener.hpp"
-#include "process/windows/process_table.hpp"
 #include "process/process_snapshot.hpp"
+#include "process/windows/process_opener.hpp"
 #include "process/windows/process_reader.hpp"
+#include "process/windows/process_table.hpp"
 #include "text/unicode_text.hpp"
 
 namespace {
@@ -80,7 +80,7 @@ struct FakeProcess {
 };
 
 class FakeOpener final : public ProcessOpener {
-public:
+  public:
     explicit FakeOpener(std::map<std::uint64_t, FakeProcess> processes)
         : processes_(std::move(processes)) {}
 
@@ -98,13 +98,13 @@ public:
 
     std::vector<std::uint64_t> opened;
 
-private:
+  private:
     class Handle final : public OpenedProcess {
-    public:
+      public:
         explicit Handle(std::optional<std::u16string> path) : path_(std::move(path)) {}
         std::u16string main_module_path() override { return path_.value_or(u""); }
 
-    private:
+      private:
         std::optional<std::u16string> path_;
     };
     std::map<std::uint64_t, FakeProcess> processes_;
@@ -152,7 +152,7 @@ enum class CutStyle {
 
 // Stands in for GetModuleFileNameExW on a process whose main module is `text`.
 class ModuleNameApi {
-public:
+  public:
     ModuleNameApi(const std::u16string& text, CutStyle style, bool fails)
         : text_(text), style_(style), fails_(fails) {}
 
@@ -169,7 +169,7 @@ public:
         return capacity;
     }
 
-private:
+  private:
     const std::u16string& text_;
     CutStyle style_;
     bool fails_;

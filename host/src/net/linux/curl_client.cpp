@@ -28,7 +28,7 @@ std::string describe(CURLcode code, const char* detail) {
 }
 
 class CurlClient final : public Client {
-public:
+  public:
     CurlClient() : handle_(curl_easy_init()) {}
     ~CurlClient() override {
         if (handle_) curl_easy_cleanup(handle_);
@@ -73,7 +73,7 @@ public:
         return NotSent{describe(code, error)};
     }
 
-private:
+  private:
     CURL* handle_;
 };
 

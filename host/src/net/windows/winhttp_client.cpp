@@ -65,7 +65,7 @@ std::string describe(DWORD code) {
 
 // Owns one WinHTTP handle.
 class Handle {
-public:
+  public:
     explicit Handle(HINTERNET h = nullptr) : h_(h) {}
     ~Handle() {
         if (h_) WinHttpCloseHandle(h_);
@@ -75,7 +75,7 @@ public:
     HINTERNET get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
 
-private:
+  private:
     HINTERNET h_;
 };
 
@@ -126,7 +126,7 @@ bool crack(const std::wstring& url, Target& target) {
 }
 
 class WinHttpClient final : public Client {
-public:
+  public:
     Outcome send(const Request& request) override {
         Target target;
         if (!crack(widen(request.url), target)) return NotSent{describe(GetLastError())};

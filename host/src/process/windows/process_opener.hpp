@@ -15,7 +15,7 @@ enum class Access {
 
 // An open process handle.
 class OpenedProcess {
-public:
+  public:
     virtual ~OpenedProcess() = default;
     // The main module's full file name; empty when the query fails.
     virtual std::u16string main_module_path() = 0;
@@ -24,7 +24,7 @@ public:
 // Opens processes; replaceable so the cases a test machine cannot produce (refusals, limited
 // handles) can be fed in.
 class ProcessOpener {
-public:
+  public:
     virtual ~ProcessOpener() = default;
     // nullptr when the system refuses the requested access.
     virtual std::unique_ptr<OpenedProcess> open(std::uint64_t pid, Access access) = 0;
