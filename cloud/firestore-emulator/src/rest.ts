@@ -106,13 +106,13 @@ export class RestApi {
           transforms: [],
           precondition: precondition(url.searchParams),
         };
-        this.store.commit([write], gate && ((n, b, a) => gate.write(n, b, a)));
+        this.store.commit([write], gate && ((n, b, a, t) => gate.write(n, b, a, t)));
         return ok(documentJson(this.store.get(name)!));
       }
       case "DELETE":
         this.store.commit(
           [{ name, transforms: [], precondition: precondition(url.searchParams) }],
-          gate && ((n, b, a) => gate.write(n, b, a)),
+          gate && ((n, b, a, t) => gate.write(n, b, a, t)),
         );
         return ok({});
       default:
@@ -142,7 +142,7 @@ export class RestApi {
     switch (verb) {
       case "commit": {
         const writes = Array.isArray(payload.writes) ? payload.writes.map(parseWrite) : [];
-        const r = this.store.commit(writes, gate && ((n, b, a) => gate.write(n, b, a)));
+        const r = this.store.commit(writes, gate && ((n, b, a, t) => gate.write(n, b, a, t)));
         return ok({
           writeResults: r.writeResults.map((w) => ({
             updateTime: formatMicros(w.updateTime),

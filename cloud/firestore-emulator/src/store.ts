@@ -31,7 +31,13 @@ export interface CommitResult {
 }
 
 /** Vets one write, seen as the fields before and after it; throws to refuse the commit. */
-export type WriteCheck = (name: string, before: Fields | null, after: Fields | null) => void;
+/** Judges one write; `commitTime` (micros) is the request time the access rules see. */
+export type WriteCheck = (
+  name: string,
+  before: Fields | null,
+  after: Fields | null,
+  commitTime: number,
+) => void;
 
 export type CommitListener = (commitTime: number, changes: Change[]) => void;
 
@@ -94,7 +100,7 @@ export class Store {
         );
       }
       const { after, transformResults } = applyWrite(w, before?.fields ?? null, serverTime);
-      check?.(w.name, before?.fields ?? null, after);
+      check?.(w.name, before?.fields ?? null, after, commitTime);
       if (after === null) {
         pending.set(w.name, null);
         writeResults.push({ updateTime: commitTime, transformResults });

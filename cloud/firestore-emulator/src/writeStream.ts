@@ -31,7 +31,7 @@ export class WriteSession {
     try {
       const result = this.store.commit(
         raw.map(parseWrite),
-        this.gate && ((n, b, a) => this.gate!.write(n, b, a)),
+        this.gate && ((n, b, a, t) => this.gate!.write(n, b, a, t)),
       );
       this.send({
         streamToken: tokenFor(result.commitTime),

@@ -78,11 +78,16 @@ export class Gate {
     return caller.admin ? undefined : new Gate(policy, caller);
   }
 
-  private request(method: Method, name: string, after?: Fields): Map<string, RValue> {
+  private request(
+    method: Method,
+    name: string,
+    after?: Fields,
+    timeMicros?: number,
+  ): Map<string, RValue> {
     const auth = this.caller.admin ? null : this.caller.auth;
     const r = new Map<string, RValue>([
       ["auth", auth],
-      ["time", new Timestamp(Date.now() * 1000)],
+      ["time", new Timestamp(timeMicros ?? Date.now() * 1000)],
       ["method", method],
       ["path", name],
     ]);
@@ -90,10 +95,16 @@ export class Gate {
     return r;
   }
 
-  private decide(method: Method, name: string, before: Fields | null, after?: Fields): void {
+  private decide(
+    method: Method,
+    name: string,
+    before: Fields | null,
+    after?: Fields,
+    timeMicros?: number,
+  ): void {
     const ok = this.policy.allows(relativePath(name), {
       method,
-      request: this.request(method, name, after),
+      request: this.request(method, name, after, timeMicros),
       resource: before ? resourceOf(name, before) : null,
     });
     if (!ok) {
@@ -117,9 +128,12 @@ export class Gate {
     for (const d of docs) this.decide("list", d.name, d.fields);
   }
 
-  /** One write of a commit, seen as the document before and after it (null: missing / deleted). */
-  write(name: string, before: Fields | null, after: Fields | null): void {
-    if (after === null) this.decide("delete", name, before);
-    else this.decide(before ? "update" : "create", name, before, after);
+  /**
+   * One write of a commit, seen as the document before and after it (null: missing / deleted). The
+   * commit time is `request.time`, so a server timestamp in the write equals it, as in the service.
+   */
+  write(name: string, before: Fields | null, after: Fields | null, commitTime: number): void {
+    if (after === null) this.decide("delete", name, before, undefined, commitTime);
+    else this.decide(before ? "update" : "create", name, before, after, commitTime);
   }
 }
