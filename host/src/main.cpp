@@ -9,8 +9,8 @@
 
 #include "assets/asset_table.hpp"
 #include "bridge/dispatcher.hpp"
-#include "bridge/host_command_table.hpp"
 #include "build_config.hpp"
+#include "commands/host_command_table.hpp"
 #include "common/command_line.hpp"
 #include "env/env_file.hpp"
 #include "process/process_json.hpp"
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(qstring(quorel::config::kIdentifier));
     quorel::shell::quit_on_termination_signals(&app);
 
-    const quorel::bridge::CommandTable commands = quorel::bridge::host_command_table();
+    const quorel::bridge::CommandTable commands = quorel::commands::host_command_table();
     quorel::shell::QtBackgroundRunner runner;
     quorel::bridge::Dispatcher dispatcher(commands, runner);
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "bridge/dispatcher.hpp"
-#include "bridge/host_command_table.hpp"
-#include "process/process_info.hpp"
+#include "commands/host_command_table.hpp"
+#include "process/process_json.hpp"
 
 namespace quorel::bridge {
 namespace {
@@ -242,7 +242,7 @@ TEST(CommandTable, NamesAreUniqueAndTheHostTableHasItsCommands) {
     table.add(Command{"x", Threading::MainThread, nullptr});
     EXPECT_THROW(table.add(Command{"x", Threading::Background, nullptr}), std::logic_error);
 
-    const CommandTable host = host_command_table();
+    const CommandTable host = commands::host_command_table();
     const struct {
         const char* name;
         Threading threading;

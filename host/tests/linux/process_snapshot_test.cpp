@@ -13,7 +13,7 @@
 #include <map>
 
 #include "bridge/dispatcher.hpp"
-#include "bridge/host_command_table.hpp"
+#include "commands/host_command_table.hpp"
 #include "process/linux/proc_reader.hpp"
 
 namespace quorel::process {
@@ -152,7 +152,7 @@ TEST(RealProc, ListsThisProcessByItsExecutable) {
 }
 
 TEST(RealProc, ListProcessesCommandAnswersOnTheCallingThread) {
-    const bridge::CommandTable host = bridge::host_command_table();
+    const bridge::CommandTable host = commands::host_command_table();
     struct NoRunner final : bridge::BackgroundRunner {
         void run(bridge::Task, std::function<void(bridge::Outcome)>) override {
             ADD_FAILURE() << "not a background command";
