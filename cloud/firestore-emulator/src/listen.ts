@@ -88,8 +88,9 @@ export class ListenSession {
   }
 
   /**
-   * Refuses a target the caller may not read, judged on what it holds when it is added. (Our rules
-   * do not look into the documents a read returns, so later changes need no second look.)
+   * Refuses a target the caller may not read, judged on what it holds when it is added. (Who may
+   * read a session, its owner and its candidate, is settled by the time anyone listens to it, so
+   * later changes get no second look.)
    */
   private vet(target: Pick<Target, "documents" | "query">): void {
     if (!this.gate) return;
@@ -97,6 +98,7 @@ export class ListenSession {
       this.gate.list(
         target.query.parent + "/" + target.query.collectionId,
         runQuery(this.store, target.query),
+        target.query.equalities,
       );
       return;
     }

@@ -8,10 +8,12 @@ import {
   InvalidArgument,
   compareReferences,
   compareValues,
+  type Fields,
   getField,
   isNaNValue,
   normalizeValue,
   parseFieldPath,
+  setField,
   valuesEqual,
 } from "./values.js";
 
@@ -32,6 +34,9 @@ export interface Query {
   collectionId: string;
   allDescendants: boolean;
   filter: Filter;
+  /** The fields every result must equal (top-level equality filters): what the access rules can
+   * take as given about any result, as the service judges a query by its constraints. */
+  equalities: Fields;
   orderBy: Order[];
   startAt?: Cursor;
   endAt?: Cursor;
@@ -161,6 +166,19 @@ function parseFilter(raw: unknown): Filter {
   return bad("Unsupported filter");
 }
 
+/** Collects the equality constraints of a filter that every result must meet (AND only). */
+function equalitiesOf(raw: unknown, into: Fields): Fields {
+  const f = raw as Record<string, Record<string, unknown>> | undefined;
+  const field = f?.fieldFilter;
+  if (field && field.op === "EQUAL") {
+    const path = fieldPathOf(field.field);
+    if (path !== null) setField(into, path, normalizeValue(field.value, "filter"));
+  }
+  if (f?.compositeFilter?.op === "AND")
+    for (const part of (f.compositeFilter.filters as unknown[]) ?? []) equalitiesOf(part, into);
+  return into;
+}
+
 function parseCursor(raw: unknown): Cursor | undefined {
   if (raw === undefined) return undefined;
   const c = raw as { values?: unknown[]; before?: boolean };
@@ -199,6 +217,7 @@ export function parseQuery(parent: unknown, raw: unknown): Query {
       collectionId: from[0].collectionId as string,
       allDescendants: from[0].allDescendants === true,
       filter,
+      equalities: q.where === undefined ? {} : equalitiesOf(q.where, {}),
       orderBy,
       startAt: parseCursor(q.startAt),
       endAt: parseCursor(q.endAt),

@@ -172,7 +172,7 @@ export class RestApi {
         const query = parseQuery(resource, payload.structuredQuery);
         const readTime = formatMicros(this.store.clock.tick());
         const docs = runQuery(this.store, query);
-        gate?.list(query.parent + "/" + query.collectionId, docs);
+        gate?.list(query.parent + "/" + query.collectionId, docs, query.equalities);
         if (docs.length === 0) return ok([{ readTime }]);
         return ok(docs.map((d) => ({ document: documentJson(d), readTime })));
       }
@@ -183,7 +183,7 @@ export class RestApi {
         };
         const aggregated = parseQuery(resource, agg.structuredQuery);
         const docs = runQuery(this.store, aggregated);
-        gate?.list(aggregated.parent + "/" + aggregated.collectionId, docs);
+        gate?.list(aggregated.parent + "/" + aggregated.collectionId, docs, aggregated.equalities);
         const readTime = formatMicros(this.store.clock.tick());
         const fields: Record<string, unknown> = {};
         for (const raw of agg.aggregations ?? []) {

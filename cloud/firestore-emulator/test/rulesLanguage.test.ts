@@ -73,6 +73,8 @@ describe("rules expressions", () => {
     ["resource.data.missing == 1 || true", true], // ...unless the other side settles it
     ["resource.data.missing == 1 && false", false],
     ["twice(resource.data.n) == [3, 3]", true],
+    ["resource.data.tags.join('-') == 'a-b' && [].join(',') == ''", true],
+    ["[resource.data.n, 'x'].join('').size() >= 0", false], // join() of a non-text errs: refused
     // Updates: what changed between the stored and the new data.
     [
       "request.resource.data.diff(resource.data).affectedKeys().hasOnly(['n'])",

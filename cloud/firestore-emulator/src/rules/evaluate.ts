@@ -226,6 +226,14 @@ const METHODS: Record<string, MethodImpl> = {
     items(other, "hasAny()").some((x) => contains(items(self, "hasAny()"), x)),
   hasAll: (self, [other]) => setHasAll(items(self, "hasAll()"), items(other, "hasAll()")),
   toSet: (self) => new RulesSet(unique(items(self, "toSet()"))),
+  // A list of texts joined; any other element is an error, which makes join() a type check too.
+  join: (self, [separator]) => {
+    if (!Array.isArray(self) || typeof separator !== "string")
+      fail("join() needs a list and a text");
+    return self
+      .map((x) => (typeof x === "string" ? x : fail("join() of a list with a non-text")))
+      .join(separator);
+  },
   lower: (self) => (typeof self === "string" ? self.toLowerCase() : fail("lower() needs a string")),
   upper: (self) => (typeof self === "string" ? self.toUpperCase() : fail("upper() needs a string")),
   trim: (self) => (typeof self === "string" ? self.trim() : fail("trim() needs a string")),

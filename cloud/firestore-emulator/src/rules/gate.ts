@@ -121,10 +121,12 @@ export class Gate {
 
   /**
    * A query or collection read. Each result is put to the list rule as `resource`; an empty result
-   * is judged with no resource (rules that look into it then refuse).
+   * is judged by what the query's equality constraints say of any result it could return (no
+   * constraints: an empty document, so rules that look into it refuse), as the service judges a
+   * query by its constraints rather than by what happens to be stored.
    */
-  list(collectionName: string, docs: StoredDocument[]): void {
-    if (docs.length === 0) this.decide("list", collectionName + "/-", null);
+  list(collectionName: string, docs: StoredDocument[], constraints: Fields = {}): void {
+    if (docs.length === 0) this.decide("list", collectionName + "/-", constraints);
     for (const d of docs) this.decide("list", d.name, d.fields);
   }
 
