@@ -1,8 +1,8 @@
 // The frame the sign-in and sign-up screens share: background, centred card, back arrow, title.
 import type { ReactNode } from "react";
 import { ArrowLeft } from "lucide-react";
-import { Background, PulsingDots } from "../shell/Background";
-import { Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
+import { Background, PulsingDots } from "../shared/Background";
+import { Button, Card, CardContent, CardHeader, CardTitle } from "../shared/controls";
 
 export function AccountCard({
   title,

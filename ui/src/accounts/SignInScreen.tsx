@@ -1,11 +1,15 @@
 import { useState, type FormEvent } from "react";
 import { sendPasswordResetEmail, signInWithEmailAndPassword, signOut } from "firebase/auth";
 import { Loader2 } from "lucide-react";
-import { auth } from "../shell/cloud";
-import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shell/controls";
-import type { SignInScreenProps } from "../shell/screenProps";
+import { auth } from "../shared/cloud";
+import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shared/controls";
 import { AccountCard } from "./AccountCard";
 import { resetErrorText, signInErrorText } from "./authErrors";
+
+export interface SignInScreenProps {
+  onBack: () => void;
+  onSwitchToSignUp: () => void;
+}
 
 export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenProps) {
   const [email, setEmail] = useState("");

@@ -6,16 +6,20 @@ import {
   updateProfile,
 } from "firebase/auth";
 import { Loader2 } from "lucide-react";
-import { auth } from "../shell/cloud";
-import { deployment } from "../shell/config";
-import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shell/controls";
-import type { SignUpScreenProps } from "../shell/screenProps";
+import { auth } from "../shared/cloud";
+import { deployment } from "../shared/config";
+import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shared/controls";
 import { AccountCard } from "./AccountCard";
 import { ConfettiBurst } from "./ConfettiBurst";
 import { signUpErrorText } from "./authErrors";
 import { WelcomeMessage } from "./welcomeMessage";
 
 export const CONFETTI_MS = 5000;
+
+export interface SignUpScreenProps {
+  onBack: () => void;
+  onSwitchToSignIn: () => void;
+}
 
 export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenProps) {
   const [fullName, setFullName] = useState("");

@@ -1,7 +1,11 @@
 import { ShieldCheck, Zap } from "lucide-react";
-import { Background, PulsingDots } from "../shell/Background";
-import { Button, Card, CardContent } from "../shell/controls";
-import type { WelcomeScreenProps } from "../shell/screenProps";
+import { Background, PulsingDots } from "../shared/Background";
+import { Button, Card, CardContent } from "../shared/controls";
+import type { HomeScreenName } from "../shared/screenProps";
+
+export interface WelcomeScreenProps {
+  setCurrentScreen: (screen: HomeScreenName) => void;
+}
 
 export default function WelcomeScreen({ setCurrentScreen }: WelcomeScreenProps) {
   return (

@@ -12,8 +12,8 @@ const authApi = vi.hoisted(() => ({
 const confettiApi = vi.hoisted(() => ({ fire: vi.fn(), reset: vi.fn(), create: vi.fn() }));
 
 vi.mock("firebase/auth", () => authApi);
-vi.mock("../shell/cloud", () => ({ auth: { name: "test-auth" } }));
-vi.mock("../shell/config", () => ({
+vi.mock("../shared/cloud", () => ({ auth: { name: "test-auth" } }));
+vi.mock("../shared/config", () => ({
   deployment: { productSiteUrl: "https://site.test/dashboard" },
 }));
 vi.mock("canvas-confetti", () => ({ default: { create: confettiApi.create } }));

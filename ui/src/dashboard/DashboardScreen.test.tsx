@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SignedInUser } from "../shell/user";
+import type { SignedInUser } from "../shared/user";
 
 vi.mock("./sessionListStore", () => ({ firestoreSessionList: {} }));
 import DashboardScreen from "./DashboardScreen";

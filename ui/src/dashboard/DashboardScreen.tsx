@@ -14,7 +14,7 @@ import {
   Video,
   VideoIcon,
 } from "lucide-react";
-import { Background } from "../shell/Background";
+import { Background } from "../shared/Background";
 import {
   Badge,
   Button,
@@ -24,9 +24,10 @@ import {
   CardHeader,
   CardTitle,
   cn,
-} from "../shell/controls";
-import type { DashboardScreenProps } from "../shell/screenProps";
-import { formatHms } from "../sessions/lifetime";
+} from "../shared/controls";
+import type { HomeScreenName } from "../shared/screenProps";
+import type { SignedInUser } from "../shared/user";
+import { formatHms } from "../processes/lifetime";
 import {
   greetingName,
   hasRunningSession,
@@ -36,6 +37,13 @@ import {
 } from "./sessionRows";
 import { cleanUpExpiredSessions, loadSessionList } from "./sessionListing";
 import { firestoreSessionList, type SessionListStore } from "./sessionListStore";
+
+export interface DashboardScreenProps {
+  user: SignedInUser;
+  /** Signs out; on success the home screen returns to the welcome screen. */
+  onSignOut: () => void;
+  setCurrentScreen: (screen: HomeScreenName) => void;
+}
 
 export interface DashboardScreenOwnProps extends DashboardScreenProps {
   /** The session collection; the real one unless a test hands another. */

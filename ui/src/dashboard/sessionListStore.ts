@@ -1,7 +1,7 @@
 // The dashboard's reads and deletes on the session collection: one-time queries, no listeners.
 import { collection, deleteDoc, doc, getDocs, limit, query, where } from "firebase/firestore";
-import { db } from "../shell/cloud";
-import { SESSIONS_COLLECTION, SessionStatus } from "../sessions/sessionDocument";
+import { db } from "../shared/cloud";
+import { SESSIONS_COLLECTION, SessionStatus } from "../processes/sessionDocument";
 import type { SessionRow } from "./sessionRows";
 
 export interface SessionListStore {

@@ -1,8 +1,8 @@
 // Loading the dashboard's list (deleting what has run its hour or expired) and the separate
 // clean-up of sessions expired for more than a day.
 import { subDays } from "date-fns";
-import { isDueForDeletion } from "../sessions/lifetime";
-import { timestampMillis } from "../sessions/sessionDocument";
+import { isDueForDeletion } from "../processes/lifetime";
+import { timestampMillis } from "../processes/sessionDocument";
 import type { SessionListStore } from "./sessionListStore";
 import type { SessionRow } from "./sessionRows";
 

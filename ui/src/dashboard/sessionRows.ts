@@ -1,8 +1,8 @@
 // What the dashboard shows for each listed session, worked out when the screen is drawn.
 import { formatDistanceToNow } from "date-fns";
-import { isSessionSuspicious } from "../sessions/catalogue";
-import { isSessionRunning, remainingSeconds } from "../sessions/lifetime";
-import { SessionStatus, timestampMillis, type SessionDocument } from "../sessions/sessionDocument";
+import { isSessionSuspicious } from "../processes/catalogue";
+import { isSessionRunning, remainingSeconds } from "../processes/lifetime";
+import { SessionStatus, timestampMillis, type SessionDocument } from "../processes/sessionDocument";
 
 /** A listed session: the document's fields and its ID. */
 export interface SessionRow extends SessionDocument {

@@ -1,5 +1,5 @@
 // "/ai-session": the local monitor with an AI scan of the process list.
-import type { GuardedScreenProps } from "../shell/screenProps";
+import type { GuardedScreenProps } from "../shared/screenProps";
 import { LocalSystemScreen } from "./LocalSystemScreen";
 import { AI_SESSION } from "./localScreenVariants";
 

@@ -1,5 +1,5 @@
 // "/monitor": the machine's own processes.
-import type { GuardedScreenProps } from "../shell/screenProps";
+import type { GuardedScreenProps } from "../shared/screenProps";
 import { LocalSystemScreen } from "./LocalSystemScreen";
 import { LOCAL_MONITOR } from "./localScreenVariants";
 

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SignedInUser } from "../shell/user";
+import type { SignedInUser } from "../shared/user";
 import { flaggedAlertText, footerText } from "./localMonitorTexts";
 
-vi.mock("../shell/invoke", () => ({ invoke: vi.fn() }));
-import { invoke } from "../shell/invoke";
+vi.mock("../shared/invoke", () => ({ invoke: vi.fn() }));
+import { invoke } from "../shared/invoke";
 import LocalMonitorScreen from "./LocalMonitorScreen";
 import AiSessionScreen from "./AiSessionScreen";
 

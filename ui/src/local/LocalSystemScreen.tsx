@@ -12,7 +12,7 @@ import {
   Settings,
   X,
 } from "lucide-react";
-import { Background } from "../shell/Background";
+import { Background } from "../shared/Background";
 import {
   Alert,
   AlertDescription,
@@ -22,10 +22,10 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-} from "../shell/controls";
-import type { SignedInUser } from "../shell/user";
-import { classify } from "../sessions/catalogue";
-import { addCustomApp, removeCustomApp } from "../sessions/customApps";
+} from "../shared/controls";
+import type { SignedInUser } from "../shared/user";
+import { classify } from "../processes/catalogue";
+import { addCustomApp, removeCustomApp } from "../processes/customApps";
 import {
   ApplicationAndSystemCards,
   CustomAppEntry,
@@ -35,7 +35,7 @@ import {
   LOCAL_ROW,
   SearchBox,
   type ProcessListLook,
-} from "../sessions/processViews";
+} from "../processes/processViews";
 import type { LocalScreenVariant } from "./localScreenVariants";
 import {
   flaggedAlertText,

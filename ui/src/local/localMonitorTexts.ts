@@ -1,5 +1,5 @@
 // The computed texts of the local screens.
-import type { ProcessInfo } from "../sessions/processInfo";
+import type { ProcessInfo } from "../processes/processInfo";
 
 export const FETCH_ERROR_TEXT =
   "Failed to fetch system processes. Make sure the application has proper permissions.";

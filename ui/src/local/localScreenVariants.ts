@@ -1,6 +1,6 @@
 // What sets the AI session screen apart from the local process monitor: texts, the AI scan and
 // the detection rules. Everything else is one shared screen.
-import type { DetectionVariant } from "../sessions/catalogue";
+import type { DetectionVariant } from "../processes/catalogue";
 
 export interface LocalScreenVariant {
   title: string;

@@ -1,9 +1,9 @@
 // The AI session screen's scan: the whole list to analyze_processes_with_ai, with the signed-in
 // user's ID token; one scan at a time, answers after the screen is gone are dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { invoke } from "../shell/invoke";
-import type { ProcessInfo } from "../sessions/processInfo";
-import type { SignedInUser } from "../shell/user";
+import { invoke } from "../shared/invoke";
+import type { ProcessInfo } from "../processes/processInfo";
+import type { SignedInUser } from "../shared/user";
 import { AI_SCAN_FAILED_TEXT, aiScanRequest } from "./localMonitorTexts";
 
 export interface AiScan {

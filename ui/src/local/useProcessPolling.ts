@@ -1,9 +1,9 @@
 // The local screens' view of the machine: list_processes now and every 3 seconds, plus manual
 // refreshes. Fetches are not serialised; each answer replaces the list when it arrives.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { invoke } from "../shell/invoke";
-import type { ProcessInfo } from "../sessions/processInfo";
-import { toProcessList } from "../sessions/processInfo";
+import { invoke } from "../shared/invoke";
+import type { ProcessInfo } from "../processes/processInfo";
+import { toProcessList } from "../processes/processInfo";
 import { FETCH_ERROR_TEXT } from "./localMonitorTexts";
 
 export const POLL_INTERVAL_MS = 3000;

@@ -3,7 +3,7 @@
 import { useId, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { ArrowLeft, Loader2, Plus, Shield } from "lucide-react";
-import { Background } from "../shell/Background";
+import { Background } from "../shared/Background";
 import {
   Badge,
   Button,
@@ -14,12 +14,12 @@ import {
   Input,
   Label,
   PasswordInput,
-} from "../shell/controls";
-import type { GuardedScreenProps } from "../shell/screenProps";
-import { useToast } from "../shell/toast";
-import { addCustomApp, removeCustomApp } from "./customApps";
+} from "../shared/controls";
+import type { GuardedScreenProps } from "../shared/screenProps";
+import { useToast } from "../shared/toast";
+import { addCustomApp, removeCustomApp } from "../processes/customApps";
 import { createSession, type CreateSessionVariant } from "./createSessionFlow";
-import { buildSessionCreate, DEFAULT_REFRESH_RATE } from "./sessionDocument";
+import { buildSessionCreate, DEFAULT_REFRESH_RATE } from "../processes/sessionDocument";
 import { serverTime, setWholeSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 import { generateDefaultPassword, generateSessionId } from "./sessionId";

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import bcrypt from "bcryptjs";
 import { MemoryRouter, Route, Routes, useParams } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SignedInUser } from "../shell/user";
+import type { SignedInUser } from "../shared/user";
 
 vi.mock("./sessionDocumentStore", () => ({
   sessionDocumentPath: (id: string) => `sessionJoins/${id}`,

@@ -3,7 +3,7 @@
 import { useId, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { ArrowLeft, Loader2, LogIn } from "lucide-react";
-import { Background } from "../shell/Background";
+import { Background } from "../shared/Background";
 import {
   Alert,
   AlertDescription,
@@ -15,8 +15,8 @@ import {
   Input,
   Label,
   PasswordInput,
-} from "../shell/controls";
-import type { GuardedScreenProps } from "../shell/screenProps";
+} from "../shared/controls";
+import type { GuardedScreenProps } from "../shared/screenProps";
 import { joinSession, type JoinVariant } from "./joinSessionFlow";
 import { readSession, sessionDocumentPath, updateSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SignedInUser } from "../shell/user";
+import type { SignedInUser } from "../shared/user";
 import { flaggedAlertText, footerText, lifetimeBannerText } from "./liveMonitorTexts";
 
 const listeners = vi.hoisted(
@@ -18,7 +18,7 @@ vi.mock("./sessionDocumentStore", () => ({
   updateSession: vi.fn(async () => {}),
   serverTime: () => "SERVER_TIME",
 }));
-vi.mock("../shell/invoke", () => ({ invoke: vi.fn(async () => []) }));
+vi.mock("../shared/invoke", () => ({ invoke: vi.fn(async () => []) }));
 vi.mock("./sessionHostCalls", () => ({ invokeAsUser: vi.fn(async () => null) }));
 
 import LiveMonitorScreen from "./LiveMonitorScreen";

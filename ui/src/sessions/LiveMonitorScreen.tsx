@@ -4,9 +4,9 @@
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { Loader2, Monitor, X } from "lucide-react";
-import { Background } from "../shell/Background";
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
-import type { SessionScreenProps } from "../shell/screenProps";
+import { Background } from "../shared/Background";
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shared/controls";
+import type { SessionScreenProps } from "../shared/screenProps";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
 import {
@@ -19,7 +19,7 @@ import {
   SessionProcessCards,
   StoredCustomApps,
   type ProcessListLook,
-} from "./processViews";
+} from "../processes/processViews";
 import { useLiveSession } from "./useLiveSession";
 
 const LIST_LOOK: ProcessListLook = {

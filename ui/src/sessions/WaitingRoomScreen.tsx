@@ -3,17 +3,17 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { ArrowLeft, Check, CheckCircle, Clock, Copy, Loader2, Play } from "lucide-react";
-import { Background } from "../shell/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent } from "../shell/controls";
-import type { GuardedScreenProps } from "../shell/screenProps";
-import { useToast } from "../shell/toast";
+import { Background } from "../shared/Background";
+import { Alert, AlertDescription, Badge, Button, Card, CardContent } from "../shared/controls";
+import type { GuardedScreenProps } from "../shared/screenProps";
+import { useToast } from "../shared/toast";
 import { copyTextToClipboard } from "./clipboardCopy";
 import {
   asSessionDocument,
   buildStart,
   DEFAULT_REFRESH_RATE,
   type SessionDocument,
-} from "./sessionDocument";
+} from "../processes/sessionDocument";
 import { updateSession, watchSession } from "./sessionDocumentStore";
 
 export const START_DELAY_MS = 1500;

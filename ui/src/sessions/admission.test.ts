@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { admitJoin, checkJoinInput } from "./admission";
-import type { SessionDocument, SessionKind } from "./sessionDocument";
+import type { SessionDocument, SessionKind } from "../processes/sessionDocument";
 
 const open: SessionDocument = {
   status: "waiting",

@@ -2,8 +2,8 @@
  * The join screens' admission checks, made in a fixed order on the document as read. The password
  * comparison (bcrypt) is passed in so that this module stays free of hashing and storage.
  */
-import { isFinishedStatus, VIDEO_SESSION_TYPE } from "./sessionDocument";
-import type { SessionDocument, SessionKind } from "./sessionDocument";
+import { isFinishedStatus, VIDEO_SESSION_TYPE } from "../processes/sessionDocument";
+import type { SessionDocument, SessionKind } from "../processes/sessionDocument";
 import type { SessionAccount } from "./roles";
 import { sameEmail } from "./roles";
 

@@ -7,7 +7,7 @@ import {
   type CreateSessionVariant,
 } from "./createSessionFlow";
 import type { InvitePayload } from "./inviteEmail";
-import { buildSessionCreate, defaultSessionName } from "./sessionDocument";
+import { buildSessionCreate, defaultSessionName } from "../processes/sessionDocument";
 
 const SERVER = { sentinel: "server-time" };
 const NOW = new Date("2026-03-04T10:20:30Z");

@@ -2,7 +2,11 @@
 // interview and video create screens share it and tests can watch each step.
 import { isAcceptableSessionPassword } from "./sessionPassword";
 import { buildInvitePayload, type InvitePayload } from "./inviteEmail";
-import { sessionNameOrDefault, type SessionCreateInput, type SessionKind } from "./sessionDocument";
+import {
+  sessionNameOrDefault,
+  type SessionCreateInput,
+  type SessionKind,
+} from "../processes/sessionDocument";
 
 export interface Notice {
   title: string;

@@ -7,7 +7,7 @@ import {
   buildJoin,
   type SessionDocument,
   type SessionKind,
-} from "./sessionDocument";
+} from "../processes/sessionDocument";
 
 export interface HostJoinCall {
   command: string;

@@ -1,7 +1,7 @@
 // What the live monitor shows, derived from the session state: lists, figures and the texts that
 // carry numbers. Kept apart from the markup so the rules read (and test) on their own.
-import { classify, type Classification, type DetectionVariant } from "./catalogue";
-import { formatHms, showsLifetimeWarning } from "./lifetime";
+import { classify, type Classification, type DetectionVariant } from "../processes/catalogue";
+import { formatHms, showsLifetimeWarning } from "../processes/lifetime";
 import type { LiveSessionState } from "./liveSession";
 
 export interface LiveMonitorView {

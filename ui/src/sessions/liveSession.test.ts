@@ -9,8 +9,8 @@ import {
   type LiveSessionOptions,
   type SessionData,
 } from "./liveSession";
-import type { Notice } from "../shell/alertNotifier";
-import type { ProcessInfo } from "./processInfo";
+import type { Notice } from "../shared/alertNotifier";
+import type { ProcessInfo } from "../processes/processInfo";
 
 const ID = "AbCdEfGhIj12";
 const T0 = new Date("2026-12-15T12:00:00.000Z").getTime();

@@ -5,13 +5,13 @@
  * and tests drive it with fake timers and a fake store. The video monitor runs the same logic with
  * other options (no heartbeat, faster refresh, its own detection variant, a quiet expiry).
  */
-import type { Notice } from "../shell/alertNotifier";
+import type { Notice } from "../shared/alertNotifier";
 import {
   flaggedProcesses,
   wasSuspiciousAtExpiry,
   type CustomLists,
   type DetectionVariant,
-} from "./catalogue";
+} from "../processes/catalogue";
 import {
   addCustomApp,
   mergeCustomApps,
@@ -19,9 +19,9 @@ import {
   removeCustomApp,
   storedListWith,
   storedListWithout,
-} from "./customApps";
-import { isHeartbeatStale, remainingLifetimeSeconds } from "./lifetime";
-import type { ProcessInfo } from "./processInfo";
+} from "../processes/customApps";
+import { isHeartbeatStale, remainingLifetimeSeconds } from "../processes/lifetime";
+import type { ProcessInfo } from "../processes/processInfo";
 import {
   mayOpenMonitor,
   needsClaim,
@@ -41,7 +41,7 @@ import {
   buildHistoryAppend,
   SessionStatus,
   type SessionDocument,
-} from "./sessionDocument";
+} from "../processes/sessionDocument";
 
 export const SESSION_NOT_FOUND_ERROR = "Session not found.";
 export const NOT_AUTHORIZED_ERROR = "You're not authorized to join this session.";

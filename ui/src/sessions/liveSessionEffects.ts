@@ -1,9 +1,9 @@
 // The live session's effects in the running application: the page's Firestore client, the desktop
 // host (process reports carry the signed-in account's ID token) and the monitors' notifier.
-import { alertNotifier } from "../shell/alertNotifier";
-import { invoke } from "../shell/invoke";
+import { alertNotifier } from "../shared/alertNotifier";
+import { invoke } from "../shared/invoke";
 import type { LiveSessionEffects } from "./liveSession";
-import { toProcessList, type ProcessInfo } from "./processInfo";
+import { toProcessList, type ProcessInfo } from "../processes/processInfo";
 import { serverTime, updateSession, watchSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 

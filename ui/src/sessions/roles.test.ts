@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { mayOpenMonitor, needsClaim, sessionRoles, visibleProcesses } from "./roles";
-import type { SessionDocument } from "./sessionDocument";
+import type { SessionDocument } from "../processes/sessionDocument";
 
 const session: SessionDocument = {
   userId: "owner",

@@ -2,9 +2,9 @@
  * Who an account is to a session, decided from the account and the latest document.
  * E-mail addresses are compared lower-cased on both sides.
  */
-import type { ProcessInfo } from "./processInfo";
-import { toProcessList } from "./processInfo";
-import type { SessionDocument } from "./sessionDocument";
+import type { ProcessInfo } from "../processes/processInfo";
+import { toProcessList } from "../processes/processInfo";
+import type { SessionDocument } from "../processes/sessionDocument";
 
 /** The parts of the signed-in account the decisions need. */
 export interface SessionAccount {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-vi.mock("../shell/cloud", () => ({ db: { name: "db" } }));
+vi.mock("../shared/cloud", () => ({ db: { name: "db" } }));
 vi.mock("firebase/firestore", () => ({
   doc: vi.fn((_db: unknown, collection: string, id: string) => ({ path: `${collection}/${id}` })),
   getDoc: vi.fn(async () => ({ exists: () => true, data: () => ({ name: "S" }) })),

@@ -8,8 +8,8 @@ import {
   updateDoc,
   type FieldValue,
 } from "firebase/firestore";
-import { db } from "../shell/cloud";
-import { SESSIONS_COLLECTION } from "./sessionDocument";
+import { db } from "../shared/cloud";
+import { SESSIONS_COLLECTION } from "../processes/sessionDocument";
 
 export type SessionFields = Record<string, unknown>;
 

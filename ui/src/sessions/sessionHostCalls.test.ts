@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 const currentUser = vi.hoisted(() => ({
   value: null as null | { getIdToken: () => Promise<string> },
 }));
-vi.mock("../shell/cloud", () => ({
+vi.mock("../shared/cloud", () => ({
   auth: {
     get currentUser() {
       return currentUser.value;

@@ -1,7 +1,7 @@
 // Host commands called from the session screens carry the signed-in account's ID token, which the
 // host forwards as a Bearer credential so the cloud can tell who asked.
-import { auth } from "../shell/cloud";
-import { invoke, type InvokeArgs } from "../shell/invoke";
+import { auth } from "../shared/cloud";
+import { invoke, type InvokeArgs } from "../shared/invoke";
 
 export async function currentIdToken(): Promise<string | undefined> {
   try {

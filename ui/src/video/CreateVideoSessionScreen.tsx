@@ -2,11 +2,11 @@
 // requested before the session document is written.
 import { CreateSessionView, type CreateScreenOptions } from "../sessions/CreateSessionScreen";
 import type { CreateSessionVariant } from "../sessions/createSessionFlow";
-import { buildVideoSessionCreate, DEFAULT_REFRESH_RATE } from "../sessions/sessionDocument";
+import { buildVideoSessionCreate, DEFAULT_REFRESH_RATE } from "../processes/sessionDocument";
 import { serverTime } from "../sessions/sessionDocumentStore";
 import { currentIdToken } from "../sessions/sessionHostCalls";
-import { deployment } from "../shell/config";
-import type { GuardedScreenProps } from "../shell/screenProps";
+import { deployment } from "../shared/config";
+import type { GuardedScreenProps } from "../shared/screenProps";
 import { failureMessage, requestVideoRoom, type VideoRoomEffects } from "./videoRoom";
 
 export const ROOM_FAILURE_FALLBACK = "Could not create the video call link.";

@@ -2,7 +2,7 @@
 // texts, host command and destination.
 import { JoinSessionView, type JoinScreenOptions } from "../sessions/JoinSessionScreen";
 import type { JoinVariant } from "../sessions/joinSessionFlow";
-import type { GuardedScreenProps } from "../shell/screenProps";
+import type { GuardedScreenProps } from "../shared/screenProps";
 
 export const videoJoinVariant: JoinVariant = {
   kind: "video",

@@ -3,9 +3,9 @@
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { Loader2, Maximize2, Minimize2, Video, VideoOff, X } from "lucide-react";
-import { Background } from "../shell/Background";
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shell/controls";
-import type { SessionScreenProps } from "../shell/screenProps";
+import { Background } from "../shared/Background";
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shared/controls";
+import type { SessionScreenProps } from "../shared/screenProps";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
 import {
   Banner,
@@ -18,7 +18,7 @@ import {
   StoredCustomApps,
   VIDEO_FIGURE,
   type ProcessListLook,
-} from "../sessions/processViews";
+} from "../processes/processViews";
 import { useLiveSession, type LiveSessionHandle } from "../sessions/useLiveSession";
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { SignedInUser } from "../shell/user";
+import type { SignedInUser } from "../shared/user";
 
 const listeners = vi.hoisted(
   () => [] as { id: string; onData: (data: Record<string, unknown> | null) => void }[],

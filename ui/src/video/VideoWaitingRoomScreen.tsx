@@ -1,8 +1,8 @@
 // The interviewer's waiting room for a video session: the interview waiting room with a link to the
 // call and the video monitor as destination. Without an ID it only says the session is unknown.
 import { WaitingRoomView, type WaitingRoomOptions } from "../sessions/WaitingRoomScreen";
-import type { SessionDocument } from "../sessions/sessionDocument";
-import type { GuardedScreenProps } from "../shell/screenProps";
+import type { SessionDocument } from "../processes/sessionDocument";
+import type { GuardedScreenProps } from "../shared/screenProps";
 
 /** A new window that cannot reach this page and learns nothing of where it was opened from. */
 export function openVideoRoom(url: string): void {

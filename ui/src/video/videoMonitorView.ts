@@ -1,6 +1,6 @@
 // What the video session monitor's side column shows, derived from the session state.
-import { classify, type Classification } from "../sessions/catalogue";
-import { formatHms, showsLifetimeWarning } from "../sessions/lifetime";
+import { classify, type Classification } from "../processes/catalogue";
+import { formatHms, showsLifetimeWarning } from "../processes/lifetime";
 import type { LiveSessionState } from "../sessions/liveSession";
 
 export interface VideoMonitorView {

@@ -1,9 +1,9 @@
 import { BrowserRouter } from "react-router";
-import { auth } from "./shell/cloud";
-import { LoadingScreen } from "./shell/LoadingScreen";
-import { RouteSwitch } from "./shell/routes";
-import { SCREENS } from "./shell/screens";
-import { useSignedInUser } from "./shell/useSignedInUser";
+import { auth } from "../shared/cloud";
+import { LoadingScreen } from "./LoadingScreen";
+import { RouteSwitch } from "./routes";
+import { SCREENS } from "./screens";
+import { useSignedInUser } from "./useSignedInUser";
 
 export default function App() {
   const { user, loading } = useSignedInUser(auth);

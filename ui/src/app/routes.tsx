@@ -12,7 +12,7 @@
 //     screens and `DashboardScreen` itself (HomeScreen.tsx).
 import { Fragment, type ReactNode } from "react";
 import { Navigate, Route, Routes, useParams } from "react-router";
-import type { SignedInUser } from "./user";
+import type { SignedInUser } from "../shared/user";
 
 export type ScreenKey =
   | "home"

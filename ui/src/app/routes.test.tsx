@@ -2,7 +2,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { MemoryRouter, useLocation, useNavigate } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { RouteSwitch, type ScreenRenderers } from "./routes";
-import { gateUser, type SignedInUser } from "./user";
+import { gateUser, type SignedInUser } from "../shared/user";
 
 const verified = { uid: "u1", emailVerified: true } as unknown as SignedInUser;
 const unverified = { uid: "u2", emailVerified: false } as unknown as SignedInUser;

@@ -3,7 +3,7 @@
 // difference is a prop; the defaults are the live monitor's look.
 import type { KeyboardEvent, ReactNode } from "react";
 import { Activity, AlertTriangle, Clock, Search, Settings, Shield } from "lucide-react";
-import { Background } from "../shell/Background";
+import { Background } from "../shared/Background";
 import {
   Alert,
   AlertDescription,
@@ -15,7 +15,7 @@ import {
   CardTitle,
   Input,
   type BadgeVariant,
-} from "../shell/controls";
+} from "../shared/controls";
 import { formatHms } from "./lifetime";
 import type { ProcessInfo } from "./processInfo";
 

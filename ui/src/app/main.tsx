@@ -1,8 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./index.css";
+import "../index.css";
 // Starts the cloud clients once, before anything is mounted.
-import "./shell/cloud";
+import "../shared/cloud";
 import App from "./App";
 
 createRoot(document.getElementById("root")!).render(

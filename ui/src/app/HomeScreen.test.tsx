@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { DashboardScreenProps } from "./screenProps";
-import type { SignedInUser } from "./user";
+import type { DashboardScreenProps } from "../dashboard/DashboardScreen";
+import type { SignedInUser } from "../shared/user";
 
 const signOut = vi.hoisted(() => vi.fn());
 vi.mock("firebase/auth", () => ({ signOut }));
-vi.mock("./cloud", () => ({ auth: { name: "test-auth" } }));
+vi.mock("../shared/cloud", () => ({ auth: { name: "test-auth" } }));
 // The dashboard stands in with just the operations the switch hands it.
 vi.mock("../dashboard/DashboardScreen", () => ({
   default: ({ user, onSignOut }: DashboardScreenProps) => (

@@ -1,4 +1,4 @@
-import { Background } from "./Background";
+import { Background } from "../shared/Background";
 
 export function LoadingScreen() {
   return (

@@ -2,7 +2,7 @@
 // signed-in user as the gate sees it.
 import { useEffect, useState } from "react";
 import { onAuthStateChanged, type Auth } from "firebase/auth";
-import { gateUser, type SignedInUser } from "./user";
+import { gateUser, type SignedInUser } from "../shared/user";
 
 export function useSignedInUser(auth: Auth): { user: SignedInUser | null; loading: boolean } {
   const [state, setState] = useState<{ user: SignedInUser | null; loading: boolean }>({

@@ -1,9 +1,9 @@
 // Routes "/" and "/dashboard": the account screens while nobody is signed in, the dashboard after.
 import { useEffect, useState } from "react";
 import { signOut } from "firebase/auth";
-import { auth } from "./cloud";
-import type { HomeScreenName } from "./screenProps";
-import type { SignedInUser } from "./user";
+import { auth } from "../shared/cloud";
+import type { HomeScreenName } from "../shared/screenProps";
+import type { SignedInUser } from "../shared/user";
 import WelcomeScreen from "../accounts/WelcomeScreen";
 import SignInScreen from "../accounts/SignInScreen";
 import SignUpScreen from "../accounts/SignUpScreen";
