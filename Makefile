@@ -1,5 +1,5 @@
 # Thin entry points; the work lives in scripts/.
-.PHONY: build run test bench bootstrap
+.PHONY: build run test bench bootstrap windows
 PROFILE ?=
 
 bootstrap:
@@ -16,3 +16,6 @@ test:
 
 bench:
 	bash scripts/bench
+
+windows:
+	bash scripts/windows

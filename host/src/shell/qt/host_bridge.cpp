@@ -1,4 +1,4 @@
-#include "shell/host_bridge.hpp"
+#include "shell/qt/host_bridge.hpp"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "shell/web_view_switches.hpp"
+#include "shell/qt/web_view_switches.hpp"
 
 #include <QByteArray>
 #include <QtGlobal>

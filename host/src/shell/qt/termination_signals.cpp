@@ -1,4 +1,4 @@
-#include "shell/termination_signals.hpp"
+#include "shell/qt/termination_signals.hpp"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "shell/qt_background_runner.hpp"
+#include "shell/qt/qt_background_runner.hpp"
 
 #include <QMetaObject>
 

@@ -1,11 +1,8 @@
-// The embedded-asset rules: lookup with fallback, brotli round trip, content types, the CSP.
-// Built where the window is (the Windows cross build has no asset module).
+// The embedded-asset rules shared by both windows: lookup with fallback, content types, the CSP.
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "assets/asset_content.hpp"
 #include "assets/asset_lookup.hpp"
@@ -13,16 +10,6 @@
 
 namespace quorel::assets {
 namespace {
-
-std::vector<unsigned char> brotli(const std::string& text) {
-    size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-    std::vector<unsigned char> out(size);
-    EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                                      reinterpret_cast<const uint8_t*>(text.data()), &size,
-                                      out.data()));
-    out.resize(size);
-    return out;
-}
 
 constexpr unsigned char kDummy[] = {0};
 const Asset kTable[] = {
@@ -76,20 +63,6 @@ TEST(AssetLookup, PercentDecoding) {
         {"%4", "%4"},       {"%zz", "%zz"},   {"%%41", "%A"},         {"a%2Fb", "a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
-}
-
-TEST(AssetContent, BrotliRoundTripAndDamage) {
-    const std::string text = "<!doctype html><title>Quorel</title>" + std::string(100000, 'x');
-    const auto packed = brotli(text);
-    const auto unpacked = brotli_decompress(packed);
-    ASSERT_TRUE(unpacked.ok());
-    EXPECT_EQ(unpacked.value(), text);
-
-    auto truncated = packed;
-    truncated.resize(truncated.size() / 2);
-    EXPECT_FALSE(brotli_decompress(truncated).ok());
-    const std::vector<unsigned char> garbage = {0xff, 0xff, 0xff, 0xff, 0x00, 0x12};
-    EXPECT_FALSE(brotli_decompress(garbage).ok());
 }
 
 TEST(AssetContent, TypeFromNameThenContent) {

@@ -1,13 +1,14 @@
-#include "shell/asset_scheme_handler.hpp"
+#include "shell/qt/asset_scheme_handler.hpp"
 
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QtGlobal>
 
+#include "assets/asset_codec.hpp"
 #include "assets/asset_content.hpp"
 #include "assets/asset_lookup.hpp"
 #include "assets/content_security_policy.hpp"
-#include "shell/app_origin.hpp"
+#include "shell/qt/app_origin.hpp"
 
 namespace quorel::shell {
 
@@ -31,7 +32,7 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    Result<std::string> bytes = assets::brotli_decompress(asset->compressed);
+    Result<std::string> bytes = assets::decompress_asset(asset->compressed);
     if (!bytes.ok()) {
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;

@@ -1,9 +1,9 @@
-#include "shell/app_page.hpp"
+#include "shell/qt/app_page.hpp"
 
 #include <QDesktopServices>
 
 #include "build_config.hpp"
-#include "shell/app_origin.hpp"
+#include "shell/qt/app_origin.hpp"
 
 namespace quorel::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/app_origin.hpp"
+#include "shell/qt/app_origin.hpp"
 
 #include <QWebEngineUrlScheme>
 

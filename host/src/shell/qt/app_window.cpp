@@ -1,4 +1,4 @@
-#include "shell/app_window.hpp"
+#include "shell/qt/app_window.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,15 +10,16 @@
 #include <QWebEngineView>
 #include <cstdio>
 
+#include "assets/asset_codec.hpp"
 #include "assets/asset_content.hpp"
 #include "assets/asset_lookup.hpp"
 #include "assets/content_security_policy.hpp"
 #include "build_config.hpp"
-#include "shell/app_origin.hpp"
-#include "shell/app_page.hpp"
-#include "shell/asset_scheme_handler.hpp"
-#include "shell/bridge_script.hpp"
-#include "shell/host_bridge.hpp"
+#include "shell/qt/app_origin.hpp"
+#include "shell/qt/app_page.hpp"
+#include "shell/qt/asset_scheme_handler.hpp"
+#include "shell/qt/bridge_script.hpp"
+#include "shell/qt/host_bridge.hpp"
 
 namespace quorel::shell {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 QIcon window_icon(assets::AssetTable table) {
     const assets::Asset* logo = table.empty() ? nullptr : assets::find_asset(table, "/logo.png");
     if (logo == nullptr || logo->key != "/logo.png") return {};
-    Result<std::string> bytes = assets::brotli_decompress(logo->compressed);
+    Result<std::string> bytes = assets::decompress_asset(logo->compressed);
     if (!bytes.ok()) return {};
     QPixmap pixmap;
     pixmap.loadFromData(QByteArray::fromStdString(bytes.value()), "PNG");

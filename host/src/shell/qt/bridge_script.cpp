@@ -1,4 +1,4 @@
-#include "shell/bridge_script.hpp"
+#include "shell/qt/bridge_script.hpp"
 
 #include <QFile>
 
