@@ -15,8 +15,8 @@ if(NOT EXISTS "${QUOREL_WEBVIEW2_SDK}/include/WebView2.h")
 endif()
 # The SDK header includes "EventToken.h"; mingw-w64 spells it eventtoken.h.
 set(quorel_sdk_alias "${CMAKE_BINARY_DIR}/windows-include/webview2-alias")
-file(MAKE_DIRECTORY "${quorel_sdk_alias}")
-file(WRITE "${quorel_sdk_alias}/EventToken.h" "#include <eventtoken.h>\n")
+# Written only when it changes, so a new configure does not rebuild what includes it.
+file(CONFIGURE OUTPUT "${quorel_sdk_alias}/EventToken.h" CONTENT "#include <eventtoken.h>\n")
 
 file(GLOB QUOREL_WEBVIEW2_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/shell/webview2/*.cpp")
