@@ -1,8 +1,15 @@
 import { useState, type FormEvent } from "react";
 import { sendPasswordResetEmail, signInWithEmailAndPassword, signOut } from "firebase/auth";
-import { Loader2 } from "lucide-react";
 import { auth } from "../shared/cloud";
-import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shared/controls";
+import {
+  Alert,
+  AlertDescription,
+  BusyButton,
+  Button,
+  Field,
+  Input,
+  PasswordInput,
+} from "../shared/controls";
 import { AccountCard } from "./AccountCard";
 import { resetErrorText, signInErrorText } from "./authErrors";
 
@@ -111,16 +118,9 @@ export default function SignInScreen({ onBack, onSwitchToSignUp }: SignInScreenP
             {sendingReset ? "Sending..." : "Forgot password?"}
           </Button>
         </div>
-        <Button type="submit" className="w-full" disabled={submitting}>
-          {submitting ? (
-            <>
-              <Loader2 className="h-4 w-4 animate-spin" />
-              Signing In...
-            </>
-          ) : (
-            "Sign In"
-          )}
-        </Button>
+        <BusyButton type="submit" className="w-full" busy={submitting} busyLabel="Signing In...">
+          Sign In
+        </BusyButton>
       </form>
       <div className="mt-4 text-center">
         <Button variant="link" onClick={onSwitchToSignUp} disabled={submitting}>

@@ -5,10 +5,17 @@ import {
   signOut,
   updateProfile,
 } from "firebase/auth";
-import { Loader2 } from "lucide-react";
 import { auth } from "../shared/cloud";
 import { deployment } from "../shared/config";
-import { Alert, AlertDescription, Button, Field, Input, PasswordInput } from "../shared/controls";
+import {
+  Alert,
+  AlertDescription,
+  BusyButton,
+  Button,
+  Field,
+  Input,
+  PasswordInput,
+} from "../shared/controls";
 import { AccountCard } from "./AccountCard";
 import { ConfettiBurst } from "./ConfettiBurst";
 import { signUpErrorText } from "./authErrors";
@@ -148,16 +155,14 @@ export default function SignUpScreen({ onBack, onSwitchToSignIn }: SignUpScreenP
               disabled={submitting}
             />
           </Field>
-          <Button type="submit" className="w-full" disabled={submitting}>
-            {submitting ? (
-              <>
-                <Loader2 className="h-4 w-4 animate-spin" />
-                Creating Account...
-              </>
-            ) : (
-              "Create Account"
-            )}
-          </Button>
+          <BusyButton
+            type="submit"
+            className="w-full"
+            busy={submitting}
+            busyLabel="Creating Account..."
+          >
+            Create Account
+          </BusyButton>
         </form>
       )}
       <div className="mt-4 text-center">

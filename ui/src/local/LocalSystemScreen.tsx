@@ -10,32 +10,17 @@ import {
   Monitor,
   RefreshCw,
   Settings,
-  X,
 } from "lucide-react";
 import { Background } from "../shared/Background";
-import {
-  Alert,
-  AlertDescription,
-  Badge,
-  Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
-} from "../shared/controls";
+import { Alert, AlertDescription, Button, Card, CardContent } from "../shared/controls";
 import type { SignedInUser } from "../shared/user";
 import { classify } from "../processes/catalogue";
 import { addCustomApp, removeCustomApp } from "../processes/customApps";
-import {
-  ApplicationAndSystemCards,
-  CustomAppEntry,
-  Figure,
-  FlaggedCard,
-  LOCAL_FIGURE,
-  LOCAL_ROW,
-  SearchBox,
-  type ProcessListLook,
-} from "../processes/processViews";
+import { ApplicationAndSystemCards } from "../processes/ApplicationAndSystemCards";
+import { CustomAppsPanel } from "../processes/CustomAppsPanel";
+import { Figure } from "../processes/Figure";
+import { FlaggedCard } from "../processes/FlaggedCard";
+import { SearchBox } from "../processes/SearchBox";
 import type { LocalScreenVariant } from "./localScreenVariants";
 import {
   flaggedAlertText,
@@ -45,16 +30,6 @@ import {
 } from "./localMonitorTexts";
 import { useProcessPolling } from "./useProcessPolling";
 import { useAiScan } from "./useAiScan";
-
-const LIST_LOOK: ProcessListLook = {
-  contentClassName: "max-h-96 space-y-2 overflow-y-auto",
-  emptyClassName: "text-sm text-purple-300",
-  row: LOCAL_ROW,
-  applicationBadge: "secondary",
-  systemBadge: "outline",
-  applicationRowTestId: "application-row",
-  systemRowTestId: "system-row",
-};
 
 export interface LocalSystemScreenProps {
   user: SignedInUser | null | undefined;
@@ -67,7 +42,6 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
   const { scanning, recommendations, runScan } = useAiScan(user);
   const [search, setSearch] = useState("");
   const [customNames, setCustomNames] = useState<string[]>([]);
-  const [customInput, setCustomInput] = useState("");
   const [customShown, setCustomShown] = useState(false);
 
   const view = useMemo(
@@ -75,11 +49,10 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
     [processes, customNames, search, variant.detection],
   );
 
-  const addName = () => {
-    const result = addCustomApp(customNames, customInput);
-    if (!result.added) return;
-    setCustomNames(result.list);
-    setCustomInput("");
+  const addName = (typed: string) => {
+    const result = addCustomApp(customNames, typed);
+    if (result.added) setCustomNames(result.list);
+    return result.added;
   };
 
   const actions = (withScan: boolean) => (
@@ -93,10 +66,9 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
   );
 
   const customPanel = (
-    <CustomPanel
-      names={customNames}
-      input={customInput}
-      onInput={setCustomInput}
+    <CustomAppsPanel
+      variant="local"
+      apps={customNames}
       onAdd={addName}
       onRemove={(name) => setCustomNames((list) => removeCustomApp(list, name))}
       onClose={() => setCustomShown(false)}
@@ -167,28 +139,28 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
           <>
             <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
               <Figure
+                variant="local"
                 label="Total Processes"
                 value={view.total}
                 testId="figure-total"
-                look={LOCAL_FIGURE}
               />
               <Figure
+                variant="local"
                 label="Running Apps"
                 value={view.applicationGroups.length}
                 testId="figure-apps"
-                look={LOCAL_FIGURE}
               />
               <Figure
+                variant="local"
                 label="System Processes"
                 value={view.systemProcesses.length}
                 testId="figure-system"
-                look={LOCAL_FIGURE}
               />
               <Figure
+                variant="local"
                 label="Suspicious Processes"
                 value={view.flagged.length}
                 testId="figure-suspicious"
-                look={LOCAL_FIGURE}
               />
             </div>
 
@@ -202,10 +174,10 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
             ) : null}
 
             <SearchBox
+              variant="local"
               value={search}
               onChange={setSearch}
               placeholder="Search processes by name or PID..."
-              iconClassName="pointer-events-none absolute left-3 top-3 h-4 w-4 text-purple-300"
             />
 
             {customShown ? customPanel : null}
@@ -222,26 +194,24 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
                   <AlertDescription>{flaggedAlertText(view.flagged.length)}</AlertDescription>
                 </Alert>
                 <FlaggedCard
+                  variant="local"
                   testId="flagged-card"
                   groups={view.flaggedGroups}
-                  titleClassName="text-red-300"
                   title="🚨 Suspicious Processes Detected"
-                  contentClassName="space-y-2"
                   rowTestId="flagged-row"
-                  row={LOCAL_ROW}
                 />
               </>
             ) : null}
 
             <div className="grid gap-6 md:grid-cols-2">
               <ApplicationAndSystemCards
+                variant="local"
                 applicationGroups={view.applicationGroups}
                 systemProcesses={view.systemProcesses}
                 applicationsTitle={`Applications (${view.applicationGroups.length})`}
                 systemTitle={`System Processes (${view.systemProcesses.length})`}
                 applicationsEmpty="No applications found matching your search."
                 systemEmpty="No system processes found matching your search."
-                look={LIST_LOOK}
               />
             </div>
 
@@ -284,59 +254,5 @@ function HeaderActions(props: {
         Back to Dashboard
       </Button>
     </div>
-  );
-}
-
-function CustomPanel(props: {
-  names: string[];
-  input: string;
-  onInput: (text: string) => void;
-  onAdd: () => void;
-  onRemove: (name: string) => void;
-  onClose: () => void;
-}) {
-  return (
-    <Card data-testid="custom-panel">
-      <CardHeader className="flex flex-row items-center justify-between">
-        <CardTitle>Manage Custom Suspicious Apps</CardTitle>
-        <Button variant="ghost" size="icon" aria-label="Close" onClick={props.onClose}>
-          <X className="h-4 w-4" />
-        </Button>
-      </CardHeader>
-      <CardContent className="space-y-3">
-        <CustomAppEntry
-          value={props.input}
-          onChange={props.onInput}
-          onAdd={props.onAdd}
-          onKeyDown={(e) => {
-            if (e.key === "Enter") props.onAdd();
-          }}
-          placeholder="Enter app name to flag as suspicious"
-        />
-        {props.names.length > 0 ? (
-          <div>
-            <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>
-            <div className="flex flex-wrap gap-2">
-              {props.names.map((name) => (
-                <Badge key={name} variant="destructive" data-testid="custom-name">
-                  {name}
-                  <button
-                    type="button"
-                    className="ml-2"
-                    aria-label={`Remove ${name}`}
-                    onClick={() => props.onRemove(name)}
-                  >
-                    ×
-                  </button>
-                </Badge>
-              ))}
-            </div>
-          </div>
-        ) : null}
-        <p className="text-xs text-purple-300">
-          Apps added here will be flagged as suspicious when detected in the process list.
-        </p>
-      </CardContent>
-    </Card>
   );
 }

@@ -2,10 +2,11 @@
 // which passes its own texts, field order and creation variant.
 import { useId, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { ArrowLeft, Loader2, Plus, Shield } from "lucide-react";
+import { Plus, Shield } from "lucide-react";
 import { Background } from "../shared/Background";
 import {
   Badge,
+  BusyButton,
   Button,
   Card,
   CardContent,
@@ -13,6 +14,7 @@ import {
   CardTitle,
   Input,
   Label,
+  PageHeader,
   PasswordInput,
 } from "../shared/controls";
 import type { GuardedScreenProps } from "../shared/screenProps";
@@ -220,20 +222,12 @@ export function CreateSessionView<Prepared>({
   return (
     <Background>
       <div className="mx-auto max-w-2xl px-4 py-10">
-        <div className="mb-8 flex items-center gap-4">
-          <Button
-            variant="ghost"
-            size="icon"
-            aria-label="Back to dashboard"
-            onClick={() => navigate("/dashboard")}
-          >
-            <ArrowLeft className="h-5 w-5" />
-          </Button>
-          <div>
-            <h1 className="text-3xl font-bold">{texts.heading}</h1>
-            <p className="text-purple-200/80">{texts.subheading}</p>
-          </div>
-        </div>
+        <PageHeader
+          title={texts.heading}
+          subtitle={texts.subheading}
+          backLabel="Back to dashboard"
+          onBack={() => navigate("/dashboard")}
+        />
         <Card>
           <CardHeader>
             <CardTitle className="flex items-center gap-2 text-xl">
@@ -243,21 +237,16 @@ export function CreateSessionView<Prepared>({
           </CardHeader>
           <CardContent className="space-y-6">
             {options.fieldOrder.map((field) => fields[field])}
-            <Button
+            <BusyButton
               className="w-full"
               size="lg"
               onClick={create}
-              disabled={creating || (options.emailRequired && candidateEmail === "")}
+              busy={creating}
+              busyLabel={texts.buttonBusy}
+              disabled={options.emailRequired && candidateEmail === ""}
             >
-              {creating ? (
-                <>
-                  <Loader2 className="h-4 w-4 animate-spin" />
-                  {texts.buttonBusy}
-                </>
-              ) : (
-                texts.button
-              )}
-            </Button>
+              {texts.button}
+            </BusyButton>
             <div className="rounded-lg border border-purple-400/20 bg-white/5 p-4">
               <h4 className="mb-2 font-semibold">What happens next?</h4>
               <ul className="space-y-1 text-sm text-purple-200/90">

@@ -2,12 +2,13 @@
 // command and destination.
 import { useId, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import { ArrowLeft, Loader2, LogIn } from "lucide-react";
+import { LogIn } from "lucide-react";
 import { Background } from "../shared/Background";
 import {
   Alert,
   AlertDescription,
-  Button,
+  BackButton,
+  BusyButton,
   Card,
   CardContent,
   CardHeader,
@@ -117,14 +118,7 @@ export function JoinSessionView({
         <Card className="w-full max-w-md">
           <CardHeader>
             <div className="flex items-center gap-3">
-              <Button
-                variant="ghost"
-                size="icon"
-                aria-label="Back to dashboard"
-                onClick={() => navigate("/dashboard")}
-              >
-                <ArrowLeft className="h-5 w-5" />
-              </Button>
+              <BackButton label="Back to dashboard" onClick={() => navigate("/dashboard")} />
               <CardTitle>{texts.title}</CardTitle>
             </div>
             <div className="flex flex-col items-center pt-4 text-center">
@@ -163,20 +157,15 @@ export function JoinSessionView({
                 onToggle={() => setShowPassword((shown) => !shown)}
               />
             </div>
-            <Button
+            <BusyButton
               className="w-full"
               onClick={join}
-              disabled={verifying || sessionId === "" || password === ""}
+              busy={verifying}
+              busyLabel={texts.buttonBusy}
+              disabled={sessionId === "" || password === ""}
             >
-              {verifying ? (
-                <>
-                  <Loader2 className="h-4 w-4 animate-spin" />
-                  {texts.buttonBusy}
-                </>
-              ) : (
-                texts.button
-              )}
-            </Button>
+              {texts.button}
+            </BusyButton>
             {texts.boxes.map((box) => (
               <div
                 key={box.title}

@@ -2,9 +2,18 @@
 // The video waiting room is the same view with its own destination and a video-call entry.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { ArrowLeft, Check, CheckCircle, Clock, Copy, Loader2, Play } from "lucide-react";
+import { Check, CheckCircle, Clock, Copy, Play } from "lucide-react";
 import { Background } from "../shared/Background";
-import { Alert, AlertDescription, Badge, Button, Card, CardContent } from "../shared/controls";
+import {
+  Alert,
+  AlertDescription,
+  Badge,
+  BusyButton,
+  Button,
+  Card,
+  CardContent,
+  PageHeader,
+} from "../shared/controls";
 import type { GuardedScreenProps } from "../shared/screenProps";
 import { useToast } from "../shared/toast";
 import { copyTextToClipboard } from "./clipboardCopy";
@@ -166,22 +175,13 @@ export function WaitingRoomView({
   return (
     <Background>
       <div className="mx-auto max-w-3xl px-4 py-10">
-        <div className="mb-8 flex items-center gap-4">
-          <Button
-            variant="ghost"
-            size="icon"
-            aria-label="Back to dashboard"
-            onClick={() => navigate("/dashboard")}
-          >
-            <ArrowLeft className="h-5 w-5" />
-          </Button>
-          <div>
-            <h1 className="text-3xl font-bold">Session Ready</h1>
-            <p className="text-purple-200/80" data-testid="waiting-subtitle">
-              {texts.subtitle}
-            </p>
-          </div>
-        </div>
+        <PageHeader
+          title="Session Ready"
+          subtitle={texts.subtitle}
+          subtitleTestId="waiting-subtitle"
+          backLabel="Back to dashboard"
+          onBack={() => navigate("/dashboard")}
+        />
 
         <Card>
           <CardContent className="space-y-6 pt-6">
@@ -243,19 +243,16 @@ export function WaitingRoomView({
             </div>
 
             <div className="flex gap-3">
-              <Button className="flex-1" size="lg" onClick={() => void start()} disabled={starting}>
-                {starting ? (
-                  <>
-                    <Loader2 className="h-4 w-4 animate-spin" />
-                    Starting...
-                  </>
-                ) : (
-                  <>
-                    <Play className="h-4 w-4" />
-                    {texts.startButton}
-                  </>
-                )}
-              </Button>
+              <BusyButton
+                className="flex-1"
+                size="lg"
+                onClick={() => void start()}
+                busy={starting}
+                busyLabel="Starting..."
+              >
+                <Play className="h-4 w-4" />
+                {texts.startButton}
+              </BusyButton>
               <Button
                 className="flex-1"
                 size="lg"

@@ -1,35 +1,23 @@
 // The video session monitor, shared by both parties: the Daily call beside the candidate's
 // processes. The session logic is the live monitor's with the video option set.
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router";
-import { Loader2, Maximize2, Minimize2, Video, VideoOff, X } from "lucide-react";
+import { Loader2, Maximize2, Minimize2, Video, VideoOff } from "lucide-react";
 import { Background } from "../shared/Background";
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from "../shared/controls";
+import { Button, Card, CardContent, CardHeader, CardTitle } from "../shared/controls";
 import type { SessionScreenProps } from "../shared/screenProps";
+import { Banner } from "../processes/Banner";
+import { CustomAppsPanel } from "../processes/CustomAppsPanel";
+import { Figure } from "../processes/Figure";
+import { MonitorHeader } from "../processes/MonitorHeader";
+import { SearchBox } from "../processes/SearchBox";
+import { SessionErrorPage } from "../processes/SessionErrorPage";
+import { SessionProcessCards } from "../processes/SessionProcessCards";
+import { StoredCustomApps } from "../processes/StoredCustomApps";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
-import {
-  Banner,
-  CustomAppEntry,
-  Figure,
-  SearchBox,
-  SessionActions,
-  SessionErrorPage,
-  SessionProcessCards,
-  StoredCustomApps,
-  VIDEO_FIGURE,
-  type ProcessListLook,
-} from "../processes/processViews";
-import { useLiveSession, type LiveSessionHandle } from "../sessions/useLiveSession";
+import { useLiveSession } from "../sessions/useLiveSession";
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
-
-const LIST_LOOK: ProcessListLook = {
-  titleClassName: "flex items-center gap-2 text-base",
-  contentClassName: "max-h-64 space-y-2 overflow-y-auto",
-  emptyClassName: "py-4 text-center text-sm text-purple-200/70",
-  applicationBadge: "default",
-  systemBadge: "secondary",
-};
 
 export interface VideoSessionMonitorScreenProps extends SessionScreenProps {
   /** Tests replace Daily's call frame. */
@@ -77,40 +65,30 @@ export default function VideoSessionMonitorScreen({
         className="mx-auto max-w-7xl space-y-4 px-4 py-6"
         data-screen="VideoSessionMonitorScreen"
       >
-        <header className="flex flex-wrap items-center justify-between gap-4">
-          <div className="flex items-center gap-3">
-            <Video className="h-8 w-8 text-purple-300" />
-            <div>
-              <h1 className="text-2xl font-bold">Video Interview Session</h1>
-              <p className="text-sm text-purple-200/80">
-                <span data-testid="session-name">{session.name}</span> • Session ID:{" "}
-                <code
-                  className="rounded bg-black/30 px-2 py-0.5 font-mono"
-                  data-testid="session-id"
-                >
-                  {sessionId}
-                </code>
-              </p>
-            </div>
-          </div>
-          <SessionActions
-            remaining={state.remaining}
-            expiring={state.expiring}
-            onExpire={live.expire}
-            expireLabel="End Session"
-            showCustomApps={isOwner}
-            onToggleCustomApps={() => setPanelOpen((open) => !open)}
-            onBack={back}
-          >
-            <Button variant="outline" onClick={() => setExpanded((value) => !value)}>
-              {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
-              {expanded ? "Minimize Video" : "Expand Video"}
-            </Button>
-          </SessionActions>
-        </header>
+        <MonitorHeader
+          variant="video"
+          sessionId={sessionId}
+          sessionName={session.name}
+          remaining={state.remaining}
+          expiring={state.expiring}
+          onExpire={live.expire}
+          onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
+          onBack={back}
+        >
+          <Button variant="outline" onClick={() => setExpanded((value) => !value)}>
+            {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
+            {expanded ? "Minimize Video" : "Expand Video"}
+          </Button>
+        </MonitorHeader>
 
         {isOwner && panelOpen && (
-          <CustomAppsPanel live={live} onClose={() => setPanelOpen(false)} />
+          <CustomAppsPanel
+            variant="video"
+            apps={state.customApps}
+            onAdd={live.addCustomApp}
+            onRemove={live.removeCustomApp}
+            onClose={() => setPanelOpen(false)}
+          />
         )}
 
         <div className="grid gap-4 lg:grid-cols-3">
@@ -159,33 +137,31 @@ export default function VideoSessionMonitorScreen({
                 <>
                   <div className="grid grid-cols-2 gap-2">
                     <Figure
+                      variant="video"
                       label="Processes"
                       value={classification.total}
                       testId="figure-processes"
-                      look={VIDEO_FIGURE}
                     />
                     <Figure
+                      variant="video"
                       label="Suspicious"
                       value={view.suspiciousFigure}
                       testId="figure-suspicious"
-                      look={VIDEO_FIGURE}
                     />
                   </div>
                   <SearchBox
+                    variant="video"
                     value={search}
                     onChange={setSearch}
                     placeholder="Search processes..."
                   />
                   {stored.length > 0 && <StoredCustomApps apps={stored} />}
                   <SessionProcessCards
+                    variant="video"
                     classification={classification}
-                    iconClassName="h-4 w-4"
-                    flaggedTitleClassName="flex items-center gap-2 text-base text-red-300"
-                    flaggedContentClassName="max-h-48 space-y-2 overflow-y-auto"
                     systemLabel="System"
                     applicationsEmpty="No applications found"
                     systemEmpty="No system processes found"
-                    look={LIST_LOOK}
                   />
                 </>
               )}
@@ -198,72 +174,5 @@ export default function VideoSessionMonitorScreen({
         </p>
       </div>
     </Background>
-  );
-}
-
-function CustomAppsPanel({ live, onClose }: { live: LiveSessionHandle; onClose: () => void }) {
-  const [entry, setEntry] = useState("");
-  const add = () => {
-    if (live.addCustomApp(entry)) setEntry("");
-  };
-  const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key !== "Enter") return;
-    e.preventDefault();
-    add();
-  };
-  const apps = live.state.customApps;
-  return (
-    <Card data-testid="custom-panel">
-      <CardHeader className="flex-row items-center justify-between space-y-0">
-        <CardTitle className="text-lg">Manage Custom Suspicious Apps</CardTitle>
-        <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose}>
-          <X className="h-4 w-4" />
-        </Button>
-      </CardHeader>
-      <CardContent className="space-y-3">
-        <CustomAppEntry
-          value={entry}
-          onChange={setEntry}
-          onAdd={add}
-          onKeyDown={onKey}
-          placeholder="Enter app name to flag as suspicious (e.g., 'discord', 'slack')"
-        />
-        {apps.length > 0 && (
-          <div>
-            <p className="mb-2 text-sm font-medium">Current Custom Apps:</p>
-            <div className="grid grid-cols-2 gap-2 md:grid-cols-4" data-testid="screen-custom-apps">
-              {apps.map((app) => (
-                <div
-                  key={app}
-                  className="flex items-center justify-between rounded-md bg-white/5 px-3 py-1 text-sm"
-                >
-                  <span>{app}</span>
-                  <button
-                    type="button"
-                    title={`Remove ${app}`}
-                    aria-label={`Remove ${app}`}
-                    className="ml-1 hover:text-red-300"
-                    onClick={() => live.removeCustomApp(app)}
-                  >
-                    <X className="h-3 w-3" />
-                  </button>
-                </div>
-              ))}
-            </div>
-          </div>
-        )}
-        <div className="rounded-lg border border-purple-400/20 bg-white/5 p-3">
-          <p className="mb-2 text-sm font-medium">Default Suspicious Apps:</p>
-          <div className="flex flex-wrap gap-2">
-            <Badge variant="destructive">Cluely</Badge>
-            <Badge variant="destructive">Interview Coder</Badge>
-          </div>
-        </div>
-        <p className="text-xs text-purple-200/70">
-          Apps added here will be flagged as suspicious when detected in the process list. Use
-          partial names for broader matching (e.g., "discord" will match "Discord.app").
-        </p>
-      </CardContent>
-    </Card>
   );
 }

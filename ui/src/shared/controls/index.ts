@@ -1,5 +1,8 @@
 // The controls every screen shares.
 export { Button, type ButtonProps, type ButtonVariant, type ButtonSize } from "./Button";
+export { BusyButton, type BusyButtonProps } from "./BusyButton";
+export { BackButton } from "./BackButton";
+export { PageHeader } from "./PageHeader";
 export { Input } from "./Input";
 export { Label } from "./Label";
 export { Field } from "./Field";
