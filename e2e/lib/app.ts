@@ -1,7 +1,15 @@
 // Starts real Quorel windows (offscreen) and attaches to them over the DevTools Protocol.
 // Qt WebEngine is Chromium 102: suites click with { force: true } and assert on text and DOM.
+//
+// The window under test comes from the environment; the defaults are the Linux build:
+//   QUOREL_BINARY        the executable (default build/host/quorel)
+//   QUOREL_WEB_ENGINE    "qt" or "webview2": how the DevTools port is opened (default: webview2 on
+//                        Windows, qt elsewhere)
+//   QUOREL_DEVTOOLS_PORT the first window's DevTools port; each further window takes the next one
+//                        (default: a free port per window)
+//   QUOREL_APP_ORIGIN    the page's origin (default app://quorel)
 
-import { spawn, type ChildProcess } from "node:child_process";
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { existsSync } from "node:fs";
 import { createServer } from "node:net";
 import path from "node:path";
@@ -11,7 +19,33 @@ import { chromium, type Browser, type Page } from "playwright-core";
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const REPO_ROOT = path.resolve(here, "../..");
 export const APP_BINARY = process.env.QUOREL_BINARY ?? path.join(REPO_ROOT, "build/host/quorel");
-export const APP_ORIGIN = "app://quorel";
+export const APP_ORIGIN = process.env.QUOREL_APP_ORIGIN ?? "app://quorel";
+const WEB_ENGINE =
+  process.env.QUOREL_WEB_ENGINE ?? (process.platform === "win32" ? "webview2" : "qt");
+if (WEB_ENGINE !== "qt" && WEB_ENGINE !== "webview2") {
+  throw new Error(`QUOREL_WEB_ENGINE is "${WEB_ENGINE}"; it takes "qt" or "webview2"`);
+}
+const FIRST_DEVTOOLS_PORT = process.env.QUOREL_DEVTOOLS_PORT
+  ? Number(process.env.QUOREL_DEVTOOLS_PORT)
+  : undefined;
+if (FIRST_DEVTOOLS_PORT !== undefined && !(FIRST_DEVTOOLS_PORT > 0 && FIRST_DEVTOOLS_PORT < 65536)) {
+  throw new Error(`QUOREL_DEVTOOLS_PORT is "${process.env.QUOREL_DEVTOOLS_PORT}", not a port`);
+}
+let launches = 0;
+
+/** The environment that opens the window's DevTools Protocol on `port`, for its web engine. */
+function devToolsEnvironment(port: number): Record<string, string> {
+  if (WEB_ENGINE === "webview2") {
+    const inherited = process.env.WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS;
+    const open = `--remote-debugging-port=${port}`;
+    return { WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS: inherited ? `${inherited} ${open}` : open };
+  }
+  return {
+    QT_QPA_PLATFORM: "offscreen",
+    QTWEBENGINE_DISABLE_SANDBOX: "1",
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+  };
+}
 
 export interface LaunchOptions {
   /** The web-view profile folder (a fresh temporary folder per party in most suites). */
@@ -46,6 +80,11 @@ process.on("exit", () => {
 
 function killGroup(child: ChildProcess, signal: NodeJS.Signals): void {
   if (child.pid === undefined) return;
+  if (process.platform === "win32") {
+    // No process groups: end the process tree (the web engine's helpers) by the host's ID.
+    spawnSync("taskkill", ["/pid", String(child.pid), "/t", "/f"], { stdio: "ignore" });
+    return;
+  }
   try {
     process.kill(-child.pid, signal);
   } catch {
@@ -110,16 +149,15 @@ async function waitForExit(child: ChildProcess, ms: number): Promise<boolean> {
 
 export async function launchApp(options: LaunchOptions): Promise<RunningApp> {
   if (!existsSync(APP_BINARY)) throw new Error(`${APP_BINARY} is missing: run make build first`);
-  const port = await freePort();
+  const port =
+    FIRST_DEVTOOLS_PORT !== undefined ? FIRST_DEVTOOLS_PORT + launches++ : await freePort();
   const deadline = Date.now() + (options.timeoutMs ?? 90_000);
   const startedAt = Date.now();
   const child = spawn(APP_BINARY, ["--profile", options.profile], {
     cwd: REPO_ROOT,
     env: {
       ...process.env,
-      QT_QPA_PLATFORM: "offscreen",
-      QTWEBENGINE_DISABLE_SANDBOX: "1",
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      ...devToolsEnvironment(port),
       ...options.env,
     },
     detached: true, // own process group, so the engine's helpers can be stopped with it

@@ -129,12 +129,22 @@ export async function openMonitor(party: Party, sessionId: string): Promise<void
 
 // ---- real processes ----
 
-/** Starts a copy of /bin/sleep at `folder/file` (created as needed); resolves once it runs. */
+// A harmless program that waits about ten minutes: sleep, or on Windows ping of loopback.
+const waiter =
+  process.platform === "win32"
+    ? {
+        source: path.join(process.env.SystemRoot ?? "C:\\Windows", "System32", "PING.EXE"),
+        suffix: ".exe",
+        args: ["-n", "600", "127.0.0.1"],
+      }
+    : { source: "/bin/sleep", suffix: "", args: ["600"] };
+
+/** Starts a copy of the waiter at `folder/file` (created as needed); resolves once it runs. */
 export async function startTool(folder: string, file = "sleep"): Promise<ChildProcess> {
   await mkdir(folder, { recursive: true });
-  const binary = path.join(folder, file);
-  await copyFile("/bin/sleep", binary).catch(() => {}); // already copied by an earlier start
-  const child = spawn(binary, ["600"], { stdio: "ignore" });
+  const binary = path.join(folder, file.endsWith(waiter.suffix) ? file : file + waiter.suffix);
+  await copyFile(waiter.source, binary).catch(() => {}); // already copied by an earlier start
+  const child = spawn(binary, waiter.args, { stdio: "ignore" });
   await new Promise((resolve, reject) => {
     child.once("spawn", resolve);
     child.once("error", reject);
