@@ -1,5 +1,5 @@
 # Thin entry points; the work lives in scripts/.
-.PHONY: build run test bench bootstrap windows
+.PHONY: build run test bench bootstrap windows package
 PROFILE ?=
 
 bootstrap:
@@ -19,3 +19,7 @@ bench:
 
 windows:
 	bash scripts/windows
+
+# The Windows installer, from what make windows builds (signed when QUOREL_SIGN_PFX is set).
+package: windows
+	bash scripts/package
