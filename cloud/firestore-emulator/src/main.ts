@@ -1,7 +1,7 @@
 // Starts the Firestore stand-in: `node dist/main.js [--host H] [--port P] [--data FILE]`.
-// Without --data the documents live in memory only.
+// Without --data the documents live in memory only; with it, in FILE and FILE.journal.
 import { parseArgs } from "node:util";
-import { Saver, readSaved } from "./persist.js";
+import { Journal } from "./persist.js";
 import { Policy } from "./rules/policy.js";
 import { onDenial } from "./rules/gate.js";
 import { createEmulator } from "./server.js";
@@ -14,14 +14,17 @@ const { values } = parseArgs({
     port: { type: "string", default: process.env.FIRESTORE_EMULATOR_PORT ?? "8080" },
     data: { type: "string", default: process.env.FIRESTORE_EMULATOR_DATA },
     rules: { type: "string", default: process.env.FIRESTORE_EMULATOR_RULES },
+    // Journal size (bytes) that is folded into the snapshot; by default the snapshot's size, at
+    // least 4 MiB.
+    "compact-at": { type: "string" },
   },
 });
 
-const saved = values.data ? readSaved(values.data) : { lastTick: 0, documents: [] };
-const store = new Store(new Clock(saved.lastTick));
-store.load(saved.documents);
-const saver = values.data ? new Saver(store, values.data) : null;
-if (saver) store.subscribe(() => saver.request());
+const journal = values.data ? Journal.open(values.data, {
+      compactAtBytes: values["compact-at"] ? Number(values["compact-at"]) : undefined,
+    }) : null;
+const store = new Store(new Clock(journal?.loaded.lastTick ?? 0));
+journal?.attach(store);
 
 // A rules file this stand-in cannot run in full is a start failure, never an open door.
 let policy: Policy | undefined;
@@ -45,7 +48,7 @@ emulator.server.listen(Number(values.port), values.host, () => {
     ? `, rules from ${values.rules}`
     : ", no access rules (everything allowed)";
   const where = values.data
-    ? `, ${saved.documents.length} documents from ${values.data}`
+    ? `, ${journal!.loaded.documents.length} documents from ${values.data}`
     : ", in memory";
   console.log(
     `Firestore stand-in listening on http://${values.host}:${values.port}${where}${rules}`,
@@ -53,8 +56,10 @@ emulator.server.listen(Number(values.port), values.host, () => {
 });
 
 function stop(): void {
-  saver?.saveNow();
-  void emulator.close().then(() => process.exit(0));
+  void emulator
+    .close()
+    .then(() => journal?.settled())
+    .then(() => process.exit(0));
   setTimeout(() => process.exit(0), 2000).unref();
 }
 process.on("SIGINT", stop);

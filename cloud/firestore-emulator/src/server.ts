@@ -51,8 +51,10 @@ function readBody(req: IncomingMessage): Promise<string> {
 export function createEmulator(store: Store, policy?: Policy): Emulator {
   const channels = new WebChannelServer((stream, context, send) => {
     const gate = Gate.for(policy, context.headers.authorization);
-    if (stream === "Listen") return new ListenSession(store, send, gate);
-    if (stream === "Write") return new WriteSession(store, send, gate);
+    // What a stream says may rest on commits just made: it leaves once they are saved.
+    const saved = (m: object) => store.whenSaved(() => send(m));
+    if (stream === "Listen") return new ListenSession(store, saved, gate);
+    if (stream === "Write") return new WriteSession(store, saved, gate);
     return null;
   });
   const rest = new RestApi(store);
@@ -85,8 +87,12 @@ export function createEmulator(store: Store, policy?: Policy): Emulator {
         Gate.for(policy, req.headers.authorization),
       );
       if (reply) {
-        res.writeHead(reply.status, { "Content-Type": "application/json; charset=utf-8" });
-        res.end(JSON.stringify(reply.body));
+        const text = JSON.stringify(reply.body);
+        store.whenSaved(() => {
+          if (res.writableEnded || res.destroyed) return;
+          res.writeHead(reply.status, { "Content-Type": "application/json; charset=utf-8" });
+          res.end(text);
+        });
         return;
       }
       if (url.pathname === "/" && req.method === "GET") {

@@ -1,6 +1,7 @@
 // The documents in memory, and commits: every write of a commit is checked first, then all are
 // applied at one commit time, then every subscriber hears of the changed documents.
 import { RpcError } from "./errors.js";
+import { checkDocument } from "./limits.js";
 import { Clock, formatMicros, parseTimestamp } from "./time.js";
 import { type Fields, type Value, sameFields } from "./values.js";
 import { type Write, applyWrite } from "./writes.js";
@@ -41,6 +42,25 @@ export type WriteCheck = (
 
 export type CommitListener = (commitTime: number, changes: Change[]) => void;
 
+/**
+ * Where commits are saved. `record` hears every commit, in order, before any listener does;
+ * `whenSaved` runs its callback once every commit recorded so far is saved, callbacks in the order
+ * they were given. Answers and listener messages go out through it, so nothing is told of a write
+ * that a crash could still lose.
+ */
+export interface Durability {
+  record(commitTime: number, changes: Change[], clearedPrefix?: string): void;
+  whenSaved(run: () => void): void;
+}
+
+/** Documents in memory only: everything counts as saved at once. */
+const IN_MEMORY: Durability = {
+  record() {},
+  whenSaved(run) {
+    run();
+  },
+};
+
 function microsOf(text: string): number {
   const t = parseTimestamp(text);
   return t ? t.seconds * 1e6 + Math.floor(t.nanos / 1000) : NaN;
@@ -50,6 +70,7 @@ export class Store {
   private docs = new Map<string, StoredDocument>();
   private listeners = new Set<CommitListener>();
   readonly clock: Clock;
+  durability: Durability = IN_MEMORY;
 
   constructor(clock = new Clock()) {
     this.clock = clock;
@@ -66,6 +87,11 @@ export class Store {
 
   all(): StoredDocument[] {
     return [...this.docs.values()];
+  }
+
+  /** Runs `run` once every commit made so far is saved (at once without a data file). */
+  whenSaved(run: () => void): void {
+    this.durability.whenSaved(run);
   }
 
   subscribe(listener: CommitListener): () => void {
@@ -100,6 +126,7 @@ export class Store {
         );
       }
       const { after, transformResults } = applyWrite(w, before?.fields ?? null, serverTime);
+      if (after) checkDocument(w.name, after);
       check?.(w.name, before?.fields ?? null, after, commitTime);
       if (after === null) {
         pending.set(w.name, null);
@@ -126,7 +153,10 @@ export class Store {
       else this.docs.delete(name);
       if (before || after) changes.push({ name, before, after });
     }
-    if (changes.length > 0) for (const l of this.listeners) l(commitTime, changes);
+    if (changes.length > 0) {
+      this.durability.record(commitTime, changes);
+      for (const l of this.listeners) l(commitTime, changes);
+    }
     return { commitTime, writeResults, changes };
   }
 
@@ -137,6 +167,7 @@ export class Store {
     const commitTime = this.clock.tick();
     for (const d of doomed) this.docs.delete(d.name);
     const changes = doomed.map((d) => ({ name: d.name, before: d, after: null }));
+    this.durability.record(commitTime, changes, prefix);
     for (const l of this.listeners) l(commitTime, changes);
   }
 

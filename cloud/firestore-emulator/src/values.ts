@@ -37,14 +37,23 @@ function fail(message: string): never {
   throw new InvalidArgument(message);
 }
 
-/** Checks a value from a client and returns it in the one shape the store keeps. */
-export function normalizeValue(raw: unknown, where: string): Value {
+/** Maps and arrays nest at most this deep (the service's limit; the top-level value is level 1). */
+const MAX_NESTING = 20;
+
+/**
+ * Checks a value from a client and returns it in the one shape the store keeps. `level` counts
+ * the maps and arrays around the value; nesting past the service's limit is refused here, before
+ * a hostile depth can exhaust the stack.
+ */
+export function normalizeValue(raw: unknown, where: string, level = 0): Value {
   if (typeof raw !== "object" || raw === null || Array.isArray(raw))
     fail(`Invalid value at ${where}`);
   const keys = Object.keys(raw).filter((k) => (KINDS as readonly string[]).includes(k));
   if (keys.length !== 1) fail(`Value at ${where} must hold exactly one kind`);
   const kind = keys[0];
   const v = (raw as Record<string, unknown>)[kind];
+  if ((kind === "arrayValue" || kind === "mapValue") && level >= MAX_NESTING)
+    fail(`Property ${where.split(/[.[]/)[0]} contains an invalid nested entity.`);
   switch (kind) {
     case "nullValue":
       if (v !== null && v !== "NULL_VALUE" && v !== 0) fail(`Invalid nullValue at ${where}`);
@@ -91,21 +100,23 @@ export function normalizeValue(raw: unknown, where: string): Value {
     case "arrayValue": {
       const list = (v as { values?: unknown } | null)?.values ?? [];
       if (!Array.isArray(list)) fail(`Invalid arrayValue at ${where}`);
-      return { arrayValue: { values: list.map((x, i) => normalizeValue(x, `${where}[${i}]`)) } };
+      return {
+        arrayValue: { values: list.map((x, i) => normalizeValue(x, `${where}[${i}]`, level + 1)) },
+      };
     }
     default: {
       const fields = (v as { fields?: unknown } | null)?.fields ?? {};
-      return { mapValue: { fields: normalizeFields(fields, where) } };
+      return { mapValue: { fields: normalizeFields(fields, where, level + 1) } };
     }
   }
 }
 
-export function normalizeFields(raw: unknown, where = "document"): Fields {
+export function normalizeFields(raw: unknown, where = "document", level = 0): Fields {
   if (typeof raw !== "object" || raw === null || Array.isArray(raw))
     fail(`Invalid fields at ${where}`);
   const out: Fields = {};
   for (const [k, v] of Object.entries(raw))
-    out[k] = normalizeValue(v, where === "document" ? k : `${where}.${k}`);
+    out[k] = normalizeValue(v, where === "document" ? k : `${where}.${k}`, level);
   return out;
 }
 

@@ -24,10 +24,23 @@ interface BackChannel {
   res: ServerResponse;
   longPoll: boolean;
   timer?: NodeJS.Timeout;
+  written: number;
 }
 
 const KEEPALIVE_MS = 20_000;
 const IDLE_SESSION_MS = 5 * 60_000;
+/** Client messages one POST may carry (the SDK sends a handful). */
+export const MAX_MAPS_PER_POST = 1000;
+/**
+ * Server arrays a client has not acknowledged, in bytes: a reader this far behind (or gone) is
+ * dropped, and its SDK reopens the stream and starts over, instead of the server buffering without
+ * end.
+ */
+export const MAX_UNACKED_BYTES = 64 * 1024 * 1024;
+/** A streaming back channel is ended after this much, so the client's next GET acknowledges it. */
+const STREAM_RENEW_BYTES = 1024 * 1024;
+/** Open channels; past this the least recently active one without a back channel is dropped. */
+export const MAX_CHANNELS = 1000;
 
 /** JSON whose length in UTF-16 units equals its length in bytes: the SDK counts code units. */
 function asciiJson(value: unknown): string {
@@ -48,17 +61,23 @@ class ChannelSession {
   /** Arrays not yet acknowledged by the client: id and JSON text of [id, [payload]]. */
   private outgoing: Array<{ id: number; text: string }> = [];
   private back: BackChannel | null = null;
+  private unacked = 0;
+  private dropped = false;
   lastWritten = 0;
   lastActive = Date.now();
 
-  constructor(readonly sid: string) {}
+  /** `overflow` is called once the client has fallen too far behind. */
+  constructor(
+    readonly sid: string,
+    private readonly overflow: (s: ChannelSession) => void,
+  ) {}
 
   get backOpen(): boolean {
     return this.back !== null;
   }
 
   get unackedBytes(): number {
-    return this.outgoing.reduce((n, a) => n + a.text.length, 0);
+    return this.unacked;
   }
 
   /** Queues one stream message; the SDK reads it as the first element of the array's payload. */
@@ -68,20 +87,33 @@ class ChannelSession {
 
   /** Queues a raw payload array: control messages such as ["noop"] go as they are. */
   private pushArray(payload: unknown[]): void {
+    if (this.dropped) return;
     const id = this.nextArrayId++;
-    this.outgoing.push({ id, text: asciiJson([id, payload]) });
+    const text = asciiJson([id, payload]);
+    this.outgoing.push({ id, text });
+    this.unacked += text.length;
+    if (this.unacked > MAX_UNACKED_BYTES) {
+      this.overflow(this);
+      return;
+    }
     this.flush();
   }
 
   acknowledge(aid: number): void {
-    if (Number.isFinite(aid)) this.outgoing = this.outgoing.filter((a) => a.id > aid);
+    if (!Number.isFinite(aid)) return;
+    let n = 0;
+    while (n < this.outgoing.length && this.outgoing[n].id <= aid) {
+      this.unacked -= this.outgoing[n].text.length;
+      n++;
+    }
+    if (n > 0) this.outgoing.splice(0, n);
   }
 
   attach(res: ServerResponse, longPoll: boolean, aid: number): void {
     this.detach(true);
     this.acknowledge(aid);
     this.lastWritten = Number.isFinite(aid) ? aid : 0;
-    const back: BackChannel = { res, longPoll };
+    const back: BackChannel = { res, longPoll, written: 0 };
     this.back = back;
     res.on("close", () => {
       if (this.back === back) this.detach(false);
@@ -104,13 +136,24 @@ class ChannelSession {
   private flush(): void {
     const back = this.back;
     if (!back) return;
-    const ready = this.outgoing.filter((a) => a.id > this.lastWritten);
+    let first = this.outgoing.length;
+    while (first > 0 && this.outgoing[first - 1].id > this.lastWritten) first--;
+    const ready = this.outgoing.slice(first);
     if (ready.length === 0) return;
-    back.res.write(chunk(`[${ready.map((a) => a.text).join(",")}]`));
+    const text = chunk(`[${ready.map((a) => a.text).join(",")}]`);
+    back.res.write(text);
+    back.written += text.length;
     this.lastWritten = ready[ready.length - 1].id;
     this.lastActive = Date.now();
-    if (back.longPoll) this.detach(true);
+    if (back.longPoll || back.written >= STREAM_RENEW_BYTES) this.detach(true);
     else this.arm(back);
+  }
+
+  /** Forgets everything queued; nothing more is queued. */
+  discard(): void {
+    this.dropped = true;
+    this.outgoing = [];
+    this.unacked = 0;
   }
 
   detach(end: boolean): void {
@@ -120,6 +163,15 @@ class ChannelSession {
     clearTimeout(back.timer);
     if (end && !back.res.writableEnded) back.res.end();
   }
+}
+
+/** A POST's message count and first map id are small whole numbers, or the POST is refused. */
+function validMaps(form: URLSearchParams): boolean {
+  const count = form.get("count");
+  const ofs = form.get("ofs");
+  if (count !== null && !(/^\d{1,9}$/.test(count) && Number(count) <= MAX_MAPS_PER_POST))
+    return false;
+  return ofs === null || /^\d{1,15}$/.test(ofs);
 }
 
 export class WebChannelServer {
@@ -162,9 +214,14 @@ export class WebChannelServer {
       return true;
     }
     if (req.method === "POST") {
+      const form = new URLSearchParams(body);
+      if (!validMaps(form)) {
+        res.writeHead(400, { "Content-Type": "text/plain" }).end("Error: bad request");
+        return true;
+      }
       const openBefore = session.backOpen;
       session.acknowledge(Number(q.get("AID")));
-      this.deliver(session, new URLSearchParams(body));
+      this.deliver(session, form);
       const reply = [
         openBefore || session.backOpen ? 1 : 0,
         session.lastWritten,
@@ -181,12 +238,20 @@ export class WebChannelServer {
 
   private handshake(stream: string, q: URLSearchParams, body: string, res: ServerResponse): void {
     const form = new URLSearchParams(body);
+    if (!validMaps(form)) {
+      res.writeHead(400, { "Content-Type": "text/plain" }).end("Error: bad request");
+      return;
+    }
+    if (this.sessions.size >= MAX_CHANNELS && !this.evictOne()) {
+      res.writeHead(503, { "Content-Type": "text/plain" }).end("Error: too many channels");
+      return;
+    }
     const headers: Record<string, string> = {};
     for (const line of (form.get("headers") ?? "").split("\r\n")) {
       const at = line.indexOf(":");
       if (at > 0) headers[line.slice(0, at).trim().toLowerCase()] = line.slice(at + 1).trim();
     }
-    const session = new ChannelSession(randomBytes(12).toString("base64url"));
+    const session = new ChannelSession(randomBytes(12).toString("base64url"), (s) => this.drop(s));
     const context: StreamContext = { headers, database: q.get("database") ?? "" };
     const handler = this.factory(stream, context, (payload) => session.push(payload));
     if (!handler) {
@@ -224,8 +289,19 @@ export class WebChannelServer {
     }
   }
 
+  /** Makes room for a new channel by dropping the least recently active one nobody reads. */
+  private evictOne(): boolean {
+    let victim: ChannelSession | undefined;
+    for (const s of this.sessions.values())
+      if (!s.backOpen && (!victim || s.lastActive < victim.lastActive)) victim = s;
+    if (victim) this.drop(victim);
+    return victim !== undefined;
+  }
+
   private drop(session: ChannelSession): void {
+    if (this.sessions.get(session.sid) !== session) return;
     this.sessions.delete(session.sid);
+    session.discard();
     session.detach(true);
     session.handler.close();
   }

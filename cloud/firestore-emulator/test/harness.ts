@@ -1,12 +1,14 @@
 // Shared set-up of the tests: the stand-in in this process, a page server for the bundled SDK,
 // and Debian's Chromium driven through playwright-core.
+import { type ChildProcess, spawn } from "node:child_process";
 import { createServer } from "node:http";
+import { createServer as createNetServer } from "node:net";
 import type { AddressInfo } from "node:net";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "esbuild";
 import { type Browser, type Page, chromium } from "playwright-core";
-import { Saver, readSaved } from "../src/persist.js";
+import { Journal } from "../src/persist.js";
 import { type Emulator, createEmulator } from "../src/server.js";
 import { Store } from "../src/store.js";
 import { Clock } from "../src/time.js";
@@ -20,7 +22,7 @@ export interface Running {
   base: string;
   store: Store;
   emulator: Emulator;
-  saver: Saver | null;
+  journal: Journal | null;
   stop(): Promise<void>;
 }
 
@@ -28,11 +30,9 @@ export interface Running {
 export async function startEmulator(
   options: { port?: number; dataFile?: string; rulesFile?: string } = {},
 ): Promise<Running> {
-  const saved = options.dataFile ? readSaved(options.dataFile) : { lastTick: 0, documents: [] };
-  const store = new Store(new Clock(saved.lastTick));
-  store.load(saved.documents);
-  const saver = options.dataFile ? new Saver(store, options.dataFile) : null;
-  if (saver) store.subscribe(() => saver.request());
+  const journal = options.dataFile ? Journal.open(options.dataFile) : null;
+  const store = new Store(new Clock(journal?.loaded.lastTick ?? 0));
+  journal?.attach(store);
   const emulator = createEmulator(
     store,
     options.rulesFile ? Policy.load(options.rulesFile) : undefined,
@@ -46,7 +46,7 @@ export async function startEmulator(
     base: `http://127.0.0.1:${port}`,
     store,
     emulator,
-    saver,
+    journal,
     async stop() {
       await emulator.close();
     },
@@ -170,4 +170,41 @@ export async function rest(
   });
   const text = await res.text();
   return { status: res.status, json: text ? JSON.parse(text) : null };
+}
+
+const pkg = dirname(here);
+
+export function freePort(): Promise<number> {
+  return new Promise((resolve) => {
+    const s = createNetServer().listen(0, "127.0.0.1", () => {
+      const port = (s.address() as AddressInfo).port;
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+/** Starts `main` as a process of its own with a data file; resolves once it says it listens. */
+export function launch(port: number, dataFile: string, extra: string[] = []): Promise<ChildProcess> {
+  const child = spawn(
+    process.execPath,
+    ["--import", "tsx", "src/main.ts", "--port", String(port), "--data", dataFile, ...extra],
+    { cwd: pkg, stdio: ["ignore", "pipe", "inherit"] },
+  );
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout!.on("data", (d: Buffer) => {
+      out += d.toString();
+      if (out.includes("listening")) resolve(child);
+    });
+    child.on("exit", (code) => reject(new Error(`stand-in exited early (${code}): ${out}`)));
+  });
+}
+
+export function stop(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    child.removeAllListeners("exit");
+    child.on("exit", () => resolve());
+    child.kill(signal);
+  });
 }

@@ -1,62 +1,23 @@
 // The stand-in as a process of its own: documents survive a restart (clean stop or kill), and the
 // web SDK reconnects by itself and goes on listening and writing.
 import assert from "node:assert/strict";
-import { type ChildProcess, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import type { Browser } from "playwright-core";
 import {
   TRANSPORTS,
   call,
+  freePort,
   latestData,
+  launch,
   launchBrowser,
   openPage,
   rest,
   startPageServer,
+  stop,
 } from "./harness.js";
-
-const pkg = dirname(dirname(fileURLToPath(import.meta.url)));
-
-function freePort(): Promise<number> {
-  return new Promise((resolve) => {
-    const s = createServer().listen(0, "127.0.0.1", () => {
-      const port = (s.address() as { port: number }).port;
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-/** Starts `main` with a data file and resolves once it says it listens. */
-function launch(port: number, dataFile: string): Promise<ChildProcess> {
-  const child = spawn(
-    process.execPath,
-    ["--import", "tsx", "src/main.ts", "--port", String(port), "--data", dataFile],
-    {
-      cwd: pkg,
-      stdio: ["ignore", "pipe", "inherit"],
-    },
-  );
-  return new Promise((resolve, reject) => {
-    let out = "";
-    child.stdout!.on("data", (d: Buffer) => {
-      out += d.toString();
-      if (out.includes("listening")) resolve(child);
-    });
-    child.on("exit", (code) => reject(new Error(`stand-in exited early (${code}): ${out}`)));
-  });
-}
-
-function stop(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
-  return new Promise((resolve) => {
-    child.removeAllListeners("exit");
-    child.on("exit", () => resolve());
-    child.kill(signal);
-  });
-}
 
 const str = (s: string) => ({ stringValue: s });
 
