@@ -62,9 +62,11 @@ try {
       )) as number;
       all.sort((x, y) => x - y);
       const mode = transport ? "long-polling" : "streaming";
+      // The goal holds for 50 listening sessions: p95 within 20 ms streaming, 60 ms long-polling.
+      const goal = sessions === 50 ? ` (goal ≤ ${transport ? 60 : 20} ms)` : "";
       console.log(
         `firestore stand-in, ${mode}, ${sessions} listening session(s): propagation p50 ${percentile(all, 50).toFixed(1)} ms, ` +
-          `p95 ${percentile(all, 95).toFixed(1)} ms (${all.length} snapshots); ` +
+          `p95 ${percentile(all, 95).toFixed(1)} ms${goal} (${all.length} snapshots); ` +
           `writes/s one at a time ${((SEQUENTIAL_WRITES * 1000) / eachMs).toFixed(0)}, pipelined ${((BURST_WRITES * 1000) / burstMs).toFixed(0)}`,
       );
       for (const page of [writer, ...listeners]) await page.context().close();

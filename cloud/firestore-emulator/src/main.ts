@@ -20,9 +20,11 @@ const { values } = parseArgs({
   },
 });
 
-const journal = values.data ? Journal.open(values.data, {
+const journal = values.data
+  ? Journal.open(values.data, {
       compactAtBytes: values["compact-at"] ? Number(values["compact-at"]) : undefined,
-    }) : null;
+    })
+  : null;
 const store = new Store(new Clock(journal?.loaded.lastTick ?? 0));
 journal?.attach(store);
 
@@ -59,6 +61,7 @@ function stop(): void {
   void emulator
     .close()
     .then(() => journal?.settled())
+    .then(() => journal?.checkpoint())
     .then(() => process.exit(0));
   setTimeout(() => process.exit(0), 2000).unref();
 }

@@ -22,6 +22,16 @@ export function splitRoot(path: string): { root: string; rest: string[] } | null
   return { root, rest: parts.slice(5) };
 }
 
+/**
+ * Whether a collection or document ID is allowed: not "." or "..", and not of the reserved form
+ * __...__, except that document IDs may be numeric IDs written as __id<digits>__.
+ */
+export function validId(id: string, isDocument: boolean): boolean {
+  if (id.length === 0 || id === "." || id === "..") return false;
+  if (!/^__.*__$/s.test(id)) return true;
+  return isDocument && /^__id\d+__$/.test(id);
+}
+
 export function parseDocumentName(name: unknown): DocumentName {
   if (typeof name !== "string") throw new RpcError("INVALID_ARGUMENT", "Missing document name");
   const split = splitRoot(name);
@@ -33,7 +43,7 @@ export function parseDocumentName(name: unknown): DocumentName {
   ) {
     throw new RpcError("INVALID_ARGUMENT", `Invalid document name: ${name}`);
   }
-  if (split.rest.some((s) => s === "." || s === ".." || /^__.*__$/.test(s))) {
+  if (split.rest.some((s, i) => !validId(s, i % 2 === 1))) {
     throw new RpcError("INVALID_ARGUMENT", `Invalid document name: ${name}`);
   }
   return { root: split.root, segments: split.rest };

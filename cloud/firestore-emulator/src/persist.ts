@@ -221,7 +221,9 @@ export class Journal implements Durability {
       this.flushing = false;
       return;
     }
-    if (this.journalBytes >= Math.max(this.compactAtBytes || MIN_COMPACT_BYTES, this.snapshotBytes)) {
+    if (
+      this.journalBytes >= Math.max(this.compactAtBytes || MIN_COMPACT_BYTES, this.snapshotBytes)
+    ) {
       this.compact();
       this.flushing = false;
       return;
@@ -288,6 +290,14 @@ export class Journal implements Durability {
   /** Resolves once every commit so far is on disk (the process is stopping). */
   settled(): Promise<void> {
     return new Promise((resolve) => this.whenSaved(resolve));
+  }
+
+  /**
+   * Folds the journal into the snapshot now, so that after a clean stop FILE alone holds every
+   * document. Call it once `settled` has resolved.
+   */
+  checkpoint(): void {
+    this.compact();
   }
 }
 

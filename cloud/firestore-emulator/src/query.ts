@@ -1,12 +1,13 @@
 // Structured queries: collection scope, field/unary/composite filters, ordering (always ending
 // in document name), cursors and limit.
 import { RpcError } from "./errors.js";
-import { splitRoot } from "./names.js";
+import { splitRoot, validId } from "./names.js";
 import type { Store, StoredDocument } from "./store.js";
 import {
   type Value,
   InvalidArgument,
   compareReferences,
+  compareUtf8,
   compareValues,
   type Fields,
   getField,
@@ -15,6 +16,7 @@ import {
   parseFieldPath,
   setField,
   valuesEqual,
+  vectorOf,
 } from "./values.js";
 
 type Filter = (doc: StoredDocument) => boolean;
@@ -99,18 +101,21 @@ function fieldFilter(raw: Record<string, unknown>): Filter {
         const v = valueAt(doc, path);
         return v !== undefined && arrayOf(v).some((x) => valuesEqual(x, operand));
       };
-    case "IN":
+    case "IN": {
+      // A null among the candidates matches nothing: null is found only by IS_NULL.
+      const candidates = arrayOf(operand).filter((x) => !("nullValue" in x));
       return (doc) => {
         const v = valueAt(doc, path);
-        return v !== undefined && arrayOf(operand).some((x) => valuesEqual(v, x));
+        return v !== undefined && candidates.some((x) => valuesEqual(v, x));
       };
-    case "ARRAY_CONTAINS_ANY":
+    }
+    case "ARRAY_CONTAINS_ANY": {
+      const candidates = arrayOf(operand).filter((x) => !("nullValue" in x));
       return (doc) => {
         const v = valueAt(doc, path);
-        return (
-          v !== undefined && arrayOf(v).some((x) => arrayOf(operand).some((y) => valuesEqual(x, y)))
-        );
+        return v !== undefined && arrayOf(v).some((x) => candidates.some((y) => valuesEqual(x, y)));
       };
+    }
     case "NOT_IN":
       return (doc) => {
         const v = valueAt(doc, path);
@@ -125,7 +130,46 @@ function fieldFilter(raw: Record<string, unknown>): Filter {
 
 function typeClass(v: Value): string {
   if ("integerValue" in v || "doubleValue" in v) return "number";
+  if (vectorOf(v)) return "vector";
   return Object.keys(v)[0];
+}
+
+const INEQUALITIES = new Set([
+  "LESS_THAN",
+  "LESS_THAN_OR_EQUAL",
+  "GREATER_THAN",
+  "GREATER_THAN_OR_EQUAL",
+  "NOT_EQUAL",
+  "NOT_IN",
+]);
+
+/** The field paths (not the document name) that inequality filters anywhere in `raw` test. */
+function inequalityFields(raw: unknown, out: string[][] = []): string[][] {
+  const f = raw as Record<string, Record<string, unknown>> | undefined;
+  if (f?.fieldFilter && INEQUALITIES.has(f.fieldFilter.op as string)) {
+    const path = fieldPathOf(f.fieldFilter.field);
+    if (path && !out.some((p) => samePath(p, path))) out.push(path);
+  }
+  if (f?.unaryFilter && (f.unaryFilter.op === "IS_NOT_NULL" || f.unaryFilter.op === "IS_NOT_NAN")) {
+    const path = fieldPathOf(f.unaryFilter.field);
+    if (path && !out.some((p) => samePath(p, path))) out.push(path);
+  }
+  for (const part of (f?.compositeFilter?.filters as unknown[] | undefined) ?? [])
+    inequalityFields(part, out);
+  return out;
+}
+
+function samePath(a: string[] | null, b: string[] | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.length === b.length && a.every((s, i) => s === b[i]);
+}
+
+function comparePaths(a: string[], b: string[]): number {
+  for (let i = 0; i < Math.min(a.length, b.length); i++) {
+    const c = compareUtf8(a[i], b[i]);
+    if (c !== 0) return c;
+  }
+  return a.length - b.length;
 }
 
 function unaryFilter(raw: Record<string, unknown>): Filter {
@@ -197,14 +241,23 @@ export function parseQuery(parent: unknown, raw: unknown): Query {
     const from = q.from as Array<{ collectionId?: string; allDescendants?: boolean }> | undefined;
     if (!Array.isArray(from) || from.length !== 1 || typeof from[0].collectionId !== "string")
       bad("A query needs one collection");
+    if (!validId(from[0].collectionId, false))
+      bad(`Invalid collection ID: ${from[0].collectionId}`);
     const filter: Filter = q.where === undefined ? () => true : parseFilter(q.where);
     const orderBy: Order[] = ((q.orderBy as unknown[]) ?? []).map((o) => {
       const order = o as { field?: unknown; direction?: string };
       return { path: fieldPathOf(order.field), descending: order.direction === "DESCENDING" };
     });
+    // The service's implicit order: every field an inequality tests, those not ordered already
+    // appended by field name, in the direction of the last explicit order; then the name.
+    const last = orderBy[orderBy.length - 1];
+    const descending = last?.descending ?? false;
     if (!orderBy.some((o) => o.path === null)) {
-      const last = orderBy[orderBy.length - 1];
-      orderBy.push({ path: null, descending: last?.descending ?? false });
+      const missing = inequalityFields(q.where).filter(
+        (p) => !orderBy.some((o) => samePath(o.path, p)),
+      );
+      for (const path of missing.sort(comparePaths)) orderBy.push({ path, descending });
+      orderBy.push({ path: null, descending });
     }
     const rawLimit = q.limit as unknown;
     const limit =

@@ -10,6 +10,7 @@ import { formatMicros } from "./time.js";
 import {
   InvalidArgument,
   type Value,
+  doubleOf,
   getField,
   normalizeFields,
   parseFieldPath,
@@ -45,6 +46,34 @@ function precondition(q: URLSearchParams): Write["precondition"] {
   const updateTime = q.get("currentDocument.updateTime");
   if (updateTime !== null) return { updateTime };
   return undefined;
+}
+
+function asDouble(v: Value): number {
+  if ("integerValue" in v) return Number(v.integerValue);
+  const d = (v as { doubleValue: number | string }).doubleValue;
+  return typeof d === "number" ? d : Number(d);
+}
+
+/**
+ * The service's sum: an integer while every value is one and the total fits in 64 bits, else a
+ * double with IEEE 754 arithmetic (NaN in, NaN out; Infinity plus -Infinity is NaN).
+ */
+function sumOf(nums: Value[]): Value {
+  if (nums.every((v) => "integerValue" in v)) {
+    const total = nums.reduce(
+      (t, v) => t + BigInt((v as { integerValue: string }).integerValue),
+      0n,
+    );
+    if (total <= 9223372036854775807n && total >= -9223372036854775808n)
+      return { integerValue: total.toString() };
+  }
+  return doubleOf(nums.reduce((t, v) => t + asDouble(v), 0));
+}
+
+/** The service's average: always a double, null over no numbers. */
+function averageOf(nums: Value[]): Value {
+  if (nums.length === 0) return { nullValue: "NULL_VALUE" };
+  return doubleOf(nums.reduce((t, v) => t + asDouble(v), 0) / nums.length);
 }
 
 export class RestApi {
@@ -207,25 +236,7 @@ export class RestApi {
             .filter(
               (v): v is Value => v !== undefined && ("integerValue" in v || "doubleValue" in v),
             );
-          const total = nums.reduce(
-            (t, v) =>
-              t +
-              Number(
-                "integerValue" in v ? v.integerValue : (v as { doubleValue: number }).doubleValue,
-              ),
-            0,
-          );
-          const allInts = nums.every((v) => "integerValue" in v);
-          if (a.sum)
-            fields[alias] =
-              allInts && Number.isSafeInteger(total)
-                ? { integerValue: String(total) }
-                : { doubleValue: total };
-          else
-            fields[alias] =
-              nums.length === 0
-                ? { nullValue: "NULL_VALUE" }
-                : { doubleValue: total / nums.length };
+          fields[alias] = a.sum ? sumOf(nums) : averageOf(nums);
         }
         return ok([{ result: { aggregateFields: fields }, readTime }]);
       }

@@ -4,7 +4,7 @@ import { type IncomingMessage, type Server, type ServerResponse, createServer } 
 import { ListenSession } from "./listen.js";
 import { RestApi } from "./rest.js";
 import type { Store } from "./store.js";
-import { WebChannelServer } from "./webchannel.js";
+import { type ChannelLimits, WebChannelServer } from "./webchannel.js";
 import { WriteSession } from "./writeStream.js";
 import type { Policy } from "./rules/policy.js";
 import { Gate } from "./rules/gate.js";
@@ -48,7 +48,11 @@ function readBody(req: IncomingMessage): Promise<string> {
 }
 
 /** With a policy every request is judged by the access rules under its caller's credential. */
-export function createEmulator(store: Store, policy?: Policy): Emulator {
+export function createEmulator(
+  store: Store,
+  policy?: Policy,
+  channelLimits: Partial<ChannelLimits> = {},
+): Emulator {
   const channels = new WebChannelServer((stream, context, send) => {
     const gate = Gate.for(policy, context.headers.authorization);
     // What a stream says may rest on commits just made: it leaves once they are saved.
@@ -56,7 +60,7 @@ export function createEmulator(store: Store, policy?: Policy): Emulator {
     if (stream === "Listen") return new ListenSession(store, saved, gate);
     if (stream === "Write") return new WriteSession(store, saved, gate);
     return null;
-  });
+  }, channelLimits);
   const rest = new RestApi(store);
 
   const server = createServer(async (req, res) => {

@@ -107,9 +107,16 @@ export class Store {
     const current = (name: string) =>
       pending.has(name) ? pending.get(name)! : (this.docs.get(name) ?? null);
     const writeResults: WriteResult[] = [];
+    const deletedHere = new Set<string>();
     for (const w of writes) {
       const before = current(w.name);
       const p = w.precondition;
+      if (p?.exists === true && deletedHere.has(w.name)) {
+        throw new RpcError(
+          "INVALID_ARGUMENT",
+          `Cannot update a document deleted earlier in the same commit: ${w.name}`,
+        );
+      }
       if (p?.exists === true && !before) {
         throw new RpcError("NOT_FOUND", `No document to update: ${w.name}`);
       }
@@ -125,6 +132,12 @@ export class Store {
           `The document ${w.name} was changed since ${p.updateTime}`,
         );
       }
+      if (w.verify) {
+        // A read checked at commit time: it changes nothing and answers to no write rule.
+        writeResults.push({ updateTime: before?.updateTime ?? commitTime, transformResults: [] });
+        continue;
+      }
+      if (w.fields === undefined) deletedHere.add(w.name);
       const { after, transformResults } = applyWrite(w, before?.fields ?? null, serverTime);
       if (after) checkDocument(w.name, after);
       check?.(w.name, before?.fields ?? null, after, commitTime);

@@ -120,8 +120,23 @@ export function normalizeFields(raw: unknown, where = "document", level = 0): Fi
   return out;
 }
 
+/** A double as proto3 JSON spells it: NaN and the infinities as text. */
+export function doubleOf(n: number): Value {
+  return { doubleValue: Number.isFinite(n) ? n : String(n) };
+}
+
+/** The elements of a vector (a map {__type__: "__vector__", value: [numbers]}), or null. */
+export function vectorOf(v: Value): Value[] | null {
+  if (!("mapValue" in v)) return null;
+  const f = v.mapValue.fields;
+  const type = f.__type__;
+  const value = f.value;
+  if (!type || !("stringValue" in type) || type.stringValue !== "__vector__") return null;
+  return value && "arrayValue" in value ? value.arrayValue.values : null;
+}
+
 // Type order of the service: null < boolean < number < timestamp < string < bytes < reference
-// < geo point < array < map.
+// < geo point < array < vector < map.
 function typeRank(v: Value): number {
   if ("nullValue" in v) return 0;
   if ("booleanValue" in v) return 1;
@@ -132,7 +147,7 @@ function typeRank(v: Value): number {
   if ("referenceValue" in v) return 6;
   if ("geoPointValue" in v) return 7;
   if ("arrayValue" in v) return 8;
-  return 9;
+  return vectorOf(v) ? 9 : 10;
 }
 
 function numberOf(v: Value): number | bigint {
@@ -226,6 +241,17 @@ export function compareValues(a: Value, b: Value): number {
       }
       return x.length - y.length;
     }
+    case 9: {
+      // Vectors: the shorter first, then element by element.
+      const x = vectorOf(a)!;
+      const y = vectorOf(b)!;
+      if (x.length !== y.length) return x.length - y.length;
+      for (let i = 0; i < x.length; i++) {
+        const c = compareValues(x[i], y[i]);
+        if (c !== 0) return c;
+      }
+      return 0;
+    }
     default: {
       const x = (a as { mapValue: { fields: Fields } }).mapValue.fields;
       const y = (b as { mapValue: { fields: Fields } }).mapValue.fields;
@@ -253,20 +279,28 @@ export function isNaNValue(v: Value): boolean {
   );
 }
 
+/** Whether two stored documents hold the same fields (the same values of the same kinds). */
 export function sameFields(a: Fields, b: Fields): boolean {
-  return JSON.stringify(sortDeep(a)) === JSON.stringify(sortDeep(b));
+  return sameTree(a, b);
 }
 
-function sortDeep(x: unknown): unknown {
-  if (Array.isArray(x)) return x.map(sortDeep);
-  if (typeof x === "object" && x !== null) {
-    return Object.fromEntries(
-      Object.keys(x)
-        .sort()
-        .map((k) => [k, sortDeep((x as Record<string, unknown>)[k])]),
-    );
+function sameTree(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null)
+    return typeof a === "number" && typeof b === "number" && Number.isNaN(a) && Number.isNaN(b);
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  if (Array.isArray(a)) {
+    const y = b as unknown[];
+    return a.length === y.length && a.every((x, i) => sameTree(x, y[i]));
   }
-  return x;
+  const ka = Object.keys(a);
+  if (ka.length !== Object.keys(b).length) return false;
+  for (const k of ka) {
+    if (!Object.prototype.hasOwnProperty.call(b, k)) return false;
+    if (!sameTree((a as Record<string, unknown>)[k], (b as Record<string, unknown>)[k]))
+      return false;
+  }
+  return true;
 }
 
 /** Splits a dotted field path; segments may be quoted with backticks (`a.b`.c). */

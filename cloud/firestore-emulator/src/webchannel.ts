@@ -25,6 +25,8 @@ interface BackChannel {
   longPoll: boolean;
   timer?: NodeJS.Timeout;
   written: number;
+  /** When data was last written (performance.now()); undefined before the first write. */
+  lastWriteAt?: number;
 }
 
 const KEEPALIVE_MS = 20_000;
@@ -39,6 +41,12 @@ export const MAX_MAPS_PER_POST = 1000;
 export const MAX_UNACKED_BYTES = 64 * 1024 * 1024;
 /** A streaming back channel is ended after this much, so the client's next GET acknowledges it. */
 const STREAM_RENEW_BYTES = 1024 * 1024;
+/**
+ * Browsers report a streaming response's progress to the page at most this often (Chromium holds
+ * later chunks back for up to 50 ms), but deliver a completed response at once. Data that follows
+ * other data this closely therefore ends the response, and the client's next GET carries on.
+ */
+const PROGRESS_INTERVAL_MS = 50;
 /** Open channels; past this the least recently active one without a back channel is dropped. */
 export const MAX_CHANNELS = 1000;
 
@@ -63,12 +71,14 @@ class ChannelSession {
   private back: BackChannel | null = null;
   private unacked = 0;
   private dropped = false;
+  private flushQueued = false;
   lastWritten = 0;
   lastActive = Date.now();
 
-  /** `overflow` is called once the client has fallen too far behind. */
+  /** `overflow` is called once the client has fallen more than `maxUnacked` bytes behind. */
   constructor(
     readonly sid: string,
+    private readonly maxUnacked: number,
     private readonly overflow: (s: ChannelSession) => void,
   ) {}
 
@@ -85,18 +95,28 @@ class ChannelSession {
     this.pushArray([message]);
   }
 
-  /** Queues a raw payload array: control messages such as ["noop"] go as they are. */
-  private pushArray(payload: unknown[]): void {
+  /**
+   * Queues a raw payload array: control messages such as ["noop"] go as they are. Arrays queued
+   * in one turn (a commit's changes and its snapshot message) leave together in one chunk.
+   */
+  private pushArray(payload: unknown[], now = false): void {
     if (this.dropped) return;
     const id = this.nextArrayId++;
     const text = asciiJson([id, payload]);
     this.outgoing.push({ id, text });
     this.unacked += text.length;
-    if (this.unacked > MAX_UNACKED_BYTES) {
+    if (this.unacked > this.maxUnacked) {
       this.overflow(this);
       return;
     }
-    this.flush();
+    if (now) this.flush();
+    else if (!this.flushQueued) {
+      this.flushQueued = true;
+      queueMicrotask(() => {
+        this.flushQueued = false;
+        this.flush();
+      });
+    }
   }
 
   acknowledge(aid: number): void {
@@ -124,7 +144,7 @@ class ChannelSession {
       "X-Content-Type-Options": "nosniff",
     });
     if (this.outgoing.some((a) => a.id > this.lastWritten)) this.flush();
-    else if (!longPoll) this.pushArray(["noop"]); // an immediate byte tells the SDK no proxy buffers the stream
+    else if (!longPoll) this.pushArray(["noop"], true); // an immediate byte tells the SDK no proxy buffers the stream
     if (this.back === back) this.arm(back);
   }
 
@@ -133,7 +153,8 @@ class ChannelSession {
     back.timer = setTimeout(() => this.pushArray(["noop"]), KEEPALIVE_MS);
   }
 
-  private flush(): void {
+  /** Writes whatever is queued to the open back channel, if any. */
+  flush(): void {
     const back = this.back;
     if (!back) return;
     let first = this.outgoing.length;
@@ -145,7 +166,10 @@ class ChannelSession {
     back.written += text.length;
     this.lastWritten = ready[ready.length - 1].id;
     this.lastActive = Date.now();
-    if (back.longPoll || back.written >= STREAM_RENEW_BYTES) this.detach(true);
+    const now = performance.now();
+    const close = back.lastWriteAt !== undefined && now - back.lastWriteAt < PROGRESS_INTERVAL_MS;
+    back.lastWriteAt = now;
+    if (back.longPoll || close || back.written >= STREAM_RENEW_BYTES) this.detach(true);
     else this.arm(back);
   }
 
@@ -174,11 +198,25 @@ function validMaps(form: URLSearchParams): boolean {
   return ofs === null || /^\d{1,15}$/.test(ofs);
 }
 
+export interface ChannelLimits {
+  maxUnackedBytes: number;
+  maxChannels: number;
+}
+
 export class WebChannelServer {
   private readonly sessions = new Map<string, ChannelSession>();
   private readonly sweeper: NodeJS.Timeout;
+  private readonly limits: ChannelLimits;
 
-  constructor(private readonly factory: HandlerFactory) {
+  /** `limits` defaults to MAX_UNACKED_BYTES and MAX_CHANNELS (tests use smaller ones). */
+  constructor(
+    private readonly factory: HandlerFactory,
+    limits: Partial<ChannelLimits> = {},
+  ) {
+    this.limits = {
+      maxUnackedBytes: limits.maxUnackedBytes ?? MAX_UNACKED_BYTES,
+      maxChannels: limits.maxChannels ?? MAX_CHANNELS,
+    };
     this.sweeper = setInterval(() => this.sweep(), 60_000);
     this.sweeper.unref();
   }
@@ -222,6 +260,7 @@ export class WebChannelServer {
       const openBefore = session.backOpen;
       session.acknowledge(Number(q.get("AID")));
       this.deliver(session, form);
+      session.flush(); // the answers go out before the reply counts them
       const reply = [
         openBefore || session.backOpen ? 1 : 0,
         session.lastWritten,
@@ -242,7 +281,7 @@ export class WebChannelServer {
       res.writeHead(400, { "Content-Type": "text/plain" }).end("Error: bad request");
       return;
     }
-    if (this.sessions.size >= MAX_CHANNELS && !this.evictOne()) {
+    if (this.sessions.size >= this.limits.maxChannels && !this.evictOne()) {
       res.writeHead(503, { "Content-Type": "text/plain" }).end("Error: too many channels");
       return;
     }
@@ -251,7 +290,11 @@ export class WebChannelServer {
       const at = line.indexOf(":");
       if (at > 0) headers[line.slice(0, at).trim().toLowerCase()] = line.slice(at + 1).trim();
     }
-    const session = new ChannelSession(randomBytes(12).toString("base64url"), (s) => this.drop(s));
+    const session = new ChannelSession(
+      randomBytes(12).toString("base64url"),
+      this.limits.maxUnackedBytes,
+      (s) => this.drop(s),
+    );
     const context: StreamContext = { headers, database: q.get("database") ?? "" };
     const handler = this.factory(stream, context, (payload) => session.push(payload));
     if (!handler) {

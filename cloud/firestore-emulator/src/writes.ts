@@ -8,6 +8,8 @@ import {
   cloneFields,
   compareValues,
   deleteField,
+  doubleOf,
+  isNaNValue,
   getField,
   normalizeFields,
   normalizeValue,
@@ -38,6 +40,8 @@ export interface Write {
   mask?: string[][];
   transforms: Transform[];
   precondition?: Precondition;
+  /** A transaction's check of a document it read: the precondition only, nothing written. */
+  verify?: boolean;
 }
 
 function asObject(raw: unknown, what: string): Record<string, unknown> {
@@ -96,6 +100,10 @@ export function parseWrite(raw: unknown): Write {
     const transforms = Array.isArray(w.updateTransforms)
       ? w.updateTransforms.map(parseTransform)
       : [];
+    if (typeof w.verify === "string") {
+      parseDocumentName(w.verify);
+      return { name: w.verify, transforms: [], precondition, verify: true };
+    }
     if (typeof w.delete === "string") {
       parseDocumentName(w.delete);
       return { name: w.delete, transforms: [], precondition };
@@ -148,7 +156,18 @@ function increment(current: Value | undefined, by: Value): Value {
     if (sum < -9223372036854775808n) sum = -9223372036854775808n;
     return { integerValue: sum.toString() };
   }
-  return { doubleValue: toNumber(current) + toNumber(by) };
+  return doubleOf(toNumber(current) + toNumber(by));
+}
+
+/**
+ * The larger (or smaller) of a stored number and the operand: NaN with either NaN, the operand
+ * when nothing numeric is stored, the stored value when both are equal.
+ */
+function extreme(current: Value | undefined, operand: Value, larger: boolean): Value {
+  if (!isNumber(current)) return operand;
+  if (isNaNValue(current) || isNaNValue(operand)) return { doubleValue: "NaN" };
+  const c = compareValues(operand, current);
+  return (larger ? c > 0 : c < 0) ? operand : current;
 }
 
 function applyTransform(current: Value | undefined, t: Transform, serverTime: string): Value {
@@ -159,11 +178,9 @@ function applyTransform(current: Value | undefined, t: Transform, serverTime: st
     case "increment":
       return increment(current, operand);
     case "maximum":
-      if (!isNumber(current)) return operand;
-      return compareValues(operand, current) > 0 ? operand : current;
+      return extreme(current, operand, true);
     case "minimum":
-      if (!isNumber(current)) return operand;
-      return compareValues(operand, current) < 0 ? operand : current;
+      return extreme(current, operand, false);
     case "append": {
       const list = current && "arrayValue" in current ? [...current.arrayValue.values] : [];
       const extra = "arrayValue" in operand ? operand.arrayValue.values : [];
@@ -187,10 +204,12 @@ export function applyWrite(
   before: Fields | null,
   serverTime: string,
 ): { after: Fields | null; transformResults: Value[] } {
+  if (write.verify) return { after: before, transformResults: [] };
   if (write.fields === undefined) return { after: null, transformResults: [] };
   let after: Fields;
   if (write.mask === undefined) {
-    after = cloneFields(write.fields);
+    // The write's fields were parsed for this request alone; only transforms below change them.
+    after = write.transforms.length === 0 ? write.fields : cloneFields(write.fields);
   } else {
     after = before ? cloneFields(before) : {};
     for (const path of write.mask) {

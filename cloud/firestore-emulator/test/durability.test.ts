@@ -101,10 +101,14 @@ describe("durability", () => {
 
       child = await launch(port, dataFile, ["--compact-at", "65536"]);
       const restDocs = await listed(base, "rest");
-      const lostRest = restAcked.filter((i) => restDocs.get(`r${i}`)?.fields.i.integerValue !== String(i));
+      const lostRest = restAcked.filter(
+        (i) => restDocs.get(`r${i}`)?.fields.i.integerValue !== String(i),
+      );
       assert.deepEqual(lostRest, [], `${lostRest.length} of ${restAcked.length} REST writes lost`);
       const sdkDocs = await listed(base, "sessionJoins");
-      const lostSdk = sdkAcked.filter((i) => sdkDocs.get(`sdk${i}`)?.fields.i.integerValue !== String(i));
+      const lostSdk = sdkAcked.filter(
+        (i) => sdkDocs.get(`sdk${i}`)?.fields.i.integerValue !== String(i),
+      );
       assert.deepEqual(lostSdk, [], `${lostSdk.length} of ${sdkAcked.length} SDK writes lost`);
       assert.equal((await listed(base, "old")).size, 200);
       // The journal was folded into the snapshot during the run (it holds the new documents).

@@ -12,6 +12,7 @@ import { Journal } from "../src/persist.js";
 import { type Emulator, createEmulator } from "../src/server.js";
 import { Store } from "../src/store.js";
 import { Clock } from "../src/time.js";
+import type { ChannelLimits } from "../src/webchannel.js";
 import { Policy } from "../src/rules/policy.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -28,7 +29,12 @@ export interface Running {
 
 /** Starts the stand-in on a free port (or the given one), optionally backed by a data file. */
 export async function startEmulator(
-  options: { port?: number; dataFile?: string; rulesFile?: string } = {},
+  options: {
+    port?: number;
+    dataFile?: string;
+    rulesFile?: string;
+    channelLimits?: Partial<ChannelLimits>;
+  } = {},
 ): Promise<Running> {
   const journal = options.dataFile ? Journal.open(options.dataFile) : null;
   const store = new Store(new Clock(journal?.loaded.lastTick ?? 0));
@@ -36,6 +42,7 @@ export async function startEmulator(
   const emulator = createEmulator(
     store,
     options.rulesFile ? Policy.load(options.rulesFile) : undefined,
+    options.channelLimits,
   );
   await new Promise<void>((resolve) =>
     emulator.server.listen(options.port ?? 0, "127.0.0.1", resolve),
@@ -184,7 +191,11 @@ export function freePort(): Promise<number> {
 }
 
 /** Starts `main` as a process of its own with a data file; resolves once it says it listens. */
-export function launch(port: number, dataFile: string, extra: string[] = []): Promise<ChildProcess> {
+export function launch(
+  port: number,
+  dataFile: string,
+  extra: string[] = [],
+): Promise<ChildProcess> {
   const child = spawn(
     process.execPath,
     ["--import", "tsx", "src/main.ts", "--port", String(port), "--data", dataFile, ...extra],

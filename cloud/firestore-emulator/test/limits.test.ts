@@ -7,7 +7,6 @@ import { after, before, describe, it } from "node:test";
 import type { Browser, Page } from "playwright-core";
 import { documentSize } from "../src/limits.js";
 import { normalizeFields } from "../src/values.js";
-import { MAX_CHANNELS } from "../src/webchannel.js";
 import {
   ROOT,
   type Running,
@@ -71,7 +70,10 @@ async function handshake(base: string, stream: string, body: string): Promise<Re
 
 /** Opens a Listen channel on one document; returns its session id. */
 async function listenTo(base: string, id: string): Promise<string> {
-  const add = { database: DB, addTarget: { documents: { documents: [`${ROOT}/big/${id}`] }, targetId: 2 } };
+  const add = {
+    database: DB,
+    addTarget: { documents: { documents: [`${ROOT}/big/${id}`] }, targetId: 2 },
+  };
   const body = new URLSearchParams({ count: "1", ofs: "0", req0___data__: JSON.stringify(add) });
   const res = await handshake(base, "Listen", body.toString());
   assert.equal(res.status, 200);
@@ -81,48 +83,71 @@ async function listenTo(base: string, id: string): Promise<string> {
 
 /**
  * Reads a channel's streaming back channel as the SDK does: whenever the server ends a response,
- * a new GET acknowledges what arrived. Resolves with every payload once `done` says so.
+ * a new GET acknowledges what arrived. `payloads` fills as arrays arrive; `stop` ends the reading.
  */
-function readStreaming(
-  base: string,
-  sid: string,
-  done: (payloads: any[]) => boolean,
-): Promise<{ payloads: any[]; responses: number }> {
+function readStreaming(base: string, sid: string) {
   const payloads: any[] = [];
   let aid = 0;
   let responses = 0;
-  return new Promise((resolve, reject) => {
-    const next = () => {
-      responses++;
-      const req = request(
-        channelUrl(base, "Listen", { SID: sid, RID: "rpc", TYPE: "xmlhttp", CI: "0", AID: String(aid) }),
-        (res) => {
-          if (res.statusCode !== 200) return reject(new Error(`back channel answered ${res.statusCode}`));
-          res.setEncoding("utf8");
-          let buffer = "";
-          res.on("data", (d: string) => {
-            const got = chunks(buffer + d);
-            buffer = got.rest;
-            for (const [id, payload] of got.arrays) {
-              if (id <= aid) continue;
-              aid = id;
-              payloads.push(payload[0]);
-            }
-            if (done(payloads)) {
-              req.destroy();
-              resolve({ payloads, responses });
-            }
-          });
-          res.on("end", () => {
-            if (!done(payloads)) next();
-          });
-        },
-      );
-      req.on("error", (e) => (done(payloads) ? undefined : reject(e)));
-      req.end();
-    };
-    next();
-  });
+  let stopped = false;
+  let current: ReturnType<typeof request> | null = null;
+  let failure: Error | null = null;
+  const next = () => {
+    if (stopped) return;
+    responses++;
+    const req = request(
+      channelUrl(base, "Listen", {
+        SID: sid,
+        RID: "rpc",
+        TYPE: "xmlhttp",
+        CI: "0",
+        AID: String(aid),
+      }),
+      (res) => {
+        if (res.statusCode !== 200) {
+          failure = new Error(`back channel answered ${res.statusCode}`);
+          return;
+        }
+        res.setEncoding("utf8");
+        const parts: string[] = [];
+        res.on("data", (d: string) => {
+          parts.push(d);
+          const got = chunks(parts.join(""));
+          parts.length = 0;
+          if (got.rest) parts.push(got.rest);
+          for (const [id, payload] of got.arrays) {
+            if (id <= aid) continue;
+            aid = id;
+            payloads.push(payload[0]);
+          }
+        });
+        res.on("end", next);
+      },
+    );
+    req.on("error", () => {});
+    req.end();
+    current = req;
+  };
+  next();
+  return {
+    payloads,
+    get responses() {
+      return responses;
+    },
+    /** Resolves once `ready` holds for what arrived; rejects if the channel was refused. */
+    async until(ready: (p: any[]) => boolean): Promise<void> {
+      const deadline = Date.now() + 30_000;
+      while (!ready(payloads)) {
+        if (failure) throw failure;
+        if (Date.now() > deadline) throw new Error("timed out reading the back channel");
+        await new Promise((r) => setTimeout(r, 5));
+      }
+    },
+    stop() {
+      stopped = true;
+      current?.destroy();
+    },
+  };
 }
 
 describe("document limits", () => {
@@ -169,7 +194,11 @@ describe("document limits", () => {
       else
         assert.deepEqual(
           r.json.error,
-          { code: 400, status: "INVALID_ARGUMENT", message: "Property m contains an invalid nested entity." },
+          {
+            code: 400,
+            status: "INVALID_ARGUMENT",
+            message: "Property m contains an invalid nested entity.",
+          },
           what,
         );
     }
@@ -182,7 +211,12 @@ describe("document limits", () => {
             {
               update: { name: `${ROOT}/big/deep2`, fields: {} },
               updateTransforms: [
-                { fieldPath: Array(levels + 1).fill("m").join("."), setToServerValue: "REQUEST_TIME" },
+                {
+                  fieldPath: Array(levels + 1)
+                    .fill("m")
+                    .join("."),
+                  setToServerValue: "REQUEST_TIME",
+                },
               ],
             },
           ],
@@ -213,7 +247,10 @@ describe("document limits over the web SDK", () => {
     it(`refuses oversized and overdeep documents with invalid-argument over ${transport.name}`, async () => {
       const page: Page = await openPage(browser, pages.url, emu.port, transport.longPolling);
       try {
-        assert.equal(await call(page, "set", "big1", { s: "x".repeat(1_100_000) }), "invalid-argument");
+        assert.equal(
+          await call(page, "set", "big1", { s: "x".repeat(1_100_000) }),
+          "invalid-argument",
+        );
         assert.equal(await call(page, "set", "deep1", { m: nested(21) }), "invalid-argument");
         // The refusals leave nothing behind, and the streams go on working.
         assert.equal((await rest(emu.base, "GET", "sessionJoins/big1")).status, 404);
@@ -225,9 +262,19 @@ describe("document limits over the web SDK", () => {
   }
 });
 
+// Smaller bounds than the stand-in's own (64 MiB unread, 1,000 channels) keep the test quick;
+// the mechanism is the same.
+const MAX_UNACKED = 4 * 1024 * 1024;
+const MAX_CHANNELS = 20;
+
 describe("WebChannel bounds", () => {
   let emu: Running;
-  before(async () => (emu = await startEmulator()));
+  before(
+    async () =>
+      (emu = await startEmulator({
+        channelLimits: { maxUnackedBytes: MAX_UNACKED, maxChannels: MAX_CHANNELS },
+      })),
+  );
   after(() => emu?.stop());
 
   it("refuses a handshake or POST with an absurd message count and goes on serving", async () => {
@@ -250,28 +297,37 @@ describe("WebChannel bounds", () => {
 
   it("drops a channel nobody reads once it falls far behind, and keeps one read as it streams", async () => {
     const absent = await listenTo(emu.base, "flood");
-    const reader = await listenTo(emu.base, "flood");
-    const versions = 80; // 80 × 0.9 MB is past what a channel may hold unread
-    const reading = readStreaming(emu.base, reader, (p) =>
-      p.some((m) => m.documentChange?.document.fields.v?.integerValue === String(versions - 1)),
-    );
+    const versions = 12; // 12 × 0.9 MB is past what a channel may hold unread
+    const reader = readStreaming(emu.base, await listenTo(emu.base, "flood"));
+    const version = (m: any) => Number(m.documentChange?.document.fields.v?.integerValue ?? -1);
     const fill = "y".repeat(900_000);
-    for (let v = 0; v < versions; v++) {
-      const r = await rest(emu.base, "PATCH", "big/flood", {
-        fields: { v: { integerValue: String(v) }, fill: { stringValue: fill } },
-      });
-      assert.equal(r.status, 200);
+    try {
+      for (let v = 0; v < versions; v++) {
+        const r = await rest(emu.base, "PATCH", "big/flood", {
+          fields: { v: { integerValue: String(v) }, fill: { stringValue: fill } },
+        });
+        assert.equal(r.status, 200);
+        // A reader that keeps up is never dropped, however much passes through its channel.
+        await reader.until((p) => p.some((m) => version(m) === v));
+      }
+    } finally {
+      reader.stop();
     }
-    const { payloads, responses } = await reading;
-    // The reader saw every version; its streaming responses were renewed along the way.
-    const seen = payloads
-      .filter((m) => m.documentChange)
-      .map((m) => Number(m.documentChange.document.fields.v?.integerValue ?? -1));
-    assert.deepEqual(seen.filter((v) => v >= 0), Array.from({ length: versions }, (_, v) => v));
-    assert.ok(responses > 1, `${responses} streaming responses`);
+    const seen = reader.payloads.map(version).filter((v) => v >= 0);
+    assert.deepEqual(
+      seen,
+      Array.from({ length: versions }, (_, v) => v),
+    );
+    assert.ok(reader.responses > 1, `${reader.responses} streaming responses`);
     // The channel nobody read is gone: its client hears "Unknown SID" and would start over.
     const gone = await fetch(
-      channelUrl(emu.base, "Listen", { SID: absent, RID: "rpc", TYPE: "xmlhttp", CI: "1", AID: "0" }),
+      channelUrl(emu.base, "Listen", {
+        SID: absent,
+        RID: "rpc",
+        TYPE: "xmlhttp",
+        CI: "1",
+        AID: "0",
+      }),
     );
     assert.equal(gone.status, 400);
     assert.ok((await gone.text()).indexOf("Unknown SID") > 0);
@@ -283,15 +339,57 @@ describe("WebChannel bounds", () => {
       const res = await handshake(
         emu.base,
         "Write",
-        new URLSearchParams({ count: "1", ofs: "0", req0___data__: JSON.stringify({ database: DB }) }).toString(),
+        new URLSearchParams({
+          count: "1",
+          ofs: "0",
+          req0___data__: JSON.stringify({ database: DB }),
+        }).toString(),
       );
       assert.equal(res.status, 200);
       await res.text();
     }
     assert.ok(emu.emulator.channels.sessionCount <= MAX_CHANNELS);
     const gone = await fetch(
-      channelUrl(emu.base, "Listen", { SID: first, RID: "rpc", TYPE: "xmlhttp", CI: "1", AID: "0" }),
+      channelUrl(emu.base, "Listen", {
+        SID: first,
+        RID: "rpc",
+        TYPE: "xmlhttp",
+        CI: "1",
+        AID: "0",
+      }),
     );
     assert.equal(gone.status, 400);
+
+    // When every channel is being read, a new one is refused rather than one in use dropped.
+    const readers: Array<ReturnType<typeof request>> = [];
+    try {
+      while (emu.emulator.channels.sessionCount < MAX_CHANNELS) await listenTo(emu.base, "x");
+      const sids = [...((emu.emulator.channels as any).sessions.keys() as Iterable<string>)];
+      await Promise.all(
+        sids.map(
+          (sid) =>
+            new Promise<void>((resolve) => {
+              const req = request(
+                channelUrl(emu.base, "Listen", {
+                  SID: sid,
+                  RID: "rpc",
+                  TYPE: "xmlhttp",
+                  CI: "0",
+                  AID: "0",
+                }),
+                () => resolve(),
+              );
+              req.on("error", () => {});
+              req.end();
+              readers.push(req);
+            }),
+        ),
+      );
+      const refused = await handshake(emu.base, "Listen", "count=0&ofs=0");
+      assert.equal(refused.status, 503);
+      assert.equal(emu.emulator.channels.sessionCount, MAX_CHANNELS);
+    } finally {
+      for (const r of readers) r.destroy();
+    }
   });
 });

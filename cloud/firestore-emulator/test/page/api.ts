@@ -4,8 +4,16 @@ import { initializeApp } from "firebase/app";
 import {
   type DocumentData,
   type Firestore,
+  type OrderByDirection,
+  type WhereFilterOp,
   Timestamp,
+  average,
   collection,
+  count,
+  getAggregateFromServer,
+  orderBy,
+  sum,
+  vector,
   connectFirestoreEmulator,
   deleteDoc,
   doc,
@@ -127,6 +135,56 @@ const api = {
         tx.set(ref, { n: ((s.get("n") as number | undefined) ?? 0) + 1 }, { merge: true });
       }),
     ),
+  /** A transaction that reads a document and writes nothing: its commit only verifies the read. */
+  readInTransaction: (id: string) =>
+    attempt(() => runTransaction(db, async (tx) => void (await tx.get(doc(db, COLLECTION, id))))),
+  /** Deletes a document and then updates it in one batch, in that order. */
+  deleteThenUpdate: (id: string, data: DocumentData) =>
+    attempt(() => {
+      const b = writeBatch(db);
+      b.delete(doc(db, COLLECTION, id));
+      b.update(doc(db, COLLECTION, id), data);
+      return b.commit();
+    }),
+  /** sum, average and count of a field over the collection; numbers as text (NaN, Infinity). */
+  async aggregate(field: string) {
+    const s = await getAggregateFromServer(collection(db, COLLECTION), {
+      total: sum(field),
+      mean: average(field),
+      n: count(),
+    });
+    const d = s.data();
+    return { total: String(d.total), mean: String(d.mean), n: d.n };
+  },
+  /**
+   * Document IDs of a query with any filters and orderings, or the error code. A value
+   * {"$vector": [..]} stands for a vector, {"$nan": true} for NaN.
+   */
+  async select(
+    filters: Array<[string, WhereFilterOp, unknown]>,
+    orders: Array<[string, OrderByDirection]> = [],
+  ) {
+    const revive = (v: unknown): unknown => {
+      if (v && typeof v === "object" && "$vector" in v)
+        return vector((v as { $vector: number[] }).$vector);
+      if (v && typeof v === "object" && "$nan" in v) return NaN;
+      if (Array.isArray(v)) return v.map(revive);
+      return v;
+    };
+    try {
+      const q = query(
+        collection(db, COLLECTION),
+        ...filters.map(([f, op, v]) => where(f, op, revive(v))),
+        ...orders.map(([f, dir]) => orderBy(f, dir)),
+      );
+      return (await getDocs(q)).docs.map((d) => d.id);
+    } catch (e) {
+      return (e as { code?: string }).code ?? String(e);
+    }
+  },
+  /** Sets a document whose field `v` is a vector. */
+  setVector: (id: string, values: number[]) =>
+    attempt(() => setDoc(doc(db, COLLECTION, id), { v: vector(values) })),
   listen(key: string, id: string) {
     snaps[key] = [];
     unsubscribers[key] = onSnapshot(
