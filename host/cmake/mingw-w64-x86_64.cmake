@@ -17,10 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Windows 10 API level; wide-character Win32 names.
-add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
-# Static runtime: the executables import only system DLLs, so Wine needs nothing copied in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64-target.cmake")
 
 find_program(WINE_EXECUTABLE wine NO_CMAKE_FIND_ROOT_PATH)
 if(WINE_EXECUTABLE)

@@ -5,6 +5,15 @@
 # (Debian's cpp-httplib is a compiled library, so the in-process fake servers of the Linux tests
 # do not come along; the Windows HTTP tests talk to a server on the Linux side instead.)
 
+# A native build on Windows (MSYS2's mingw-w64) takes both from its own packages instead.
+if(NOT CMAKE_CROSSCOMPILING)
+    find_package(nlohmann_json 3.10 REQUIRED)
+    if(QUOREL_BUILD_TESTS)
+        find_package(GTest REQUIRED)
+    endif()
+    return()
+endif()
+
 function(quorel_link_headers folder)
     set(dir "${CMAKE_BINARY_DIR}/windows-include/${folder}")
     file(MAKE_DIRECTORY "${dir}")
