@@ -88,7 +88,7 @@ describe("cloud commands through the local cloud", { timeout: 180_000 }, () => {
     const html = message.html;
     assert.match(
       html,
-      /^\n    <div style="font-family: 'Segoe UI', sans-serif; background-color:#1e1b4b;/,
+      /^\n {4}<div style="font-family: 'Segoe UI', sans-serif; background-color:#1e1b4b;/,
     );
     // Values sit on lines of their own; white space between tags has no effect on display.
     const flat = html.replace(/\s+/g, " ");

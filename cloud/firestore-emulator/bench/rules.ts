@@ -24,6 +24,8 @@ const before: Fields = {
 const procs = Array.from({ length: 300 }, (_, i) => ({
   mapValue: { fields: { pid: s(String(i)), name: s(`/usr/bin/p${i}`) } },
 }));
+// The commit time the gate checks the write against (request.time).
+const commitTime = Date.parse("2026-01-01T00:00:00Z");
 const after: Fields = {
   ...before,
   candidateProcesses: { arrayValue: { values: procs } },
@@ -42,10 +44,12 @@ perCall("load firestore.rules", 200, () => Policy.load(rulesFile));
 const policy = Policy.load(rulesFile);
 const candidate = Gate.for(policy, token("cand"))!;
 const other = Gate.for(policy, token("other"))!;
-perCall("allowed report of 300 processes", 2000, () => candidate.write(name, before, after));
+perCall("allowed report of 300 processes", 2000, () =>
+  candidate.write(name, before, after, commitTime),
+);
 perCall("refused report (another account)", 2000, () => {
   try {
-    other.write(name, before, after);
+    other.write(name, before, after, commitTime);
   } catch {
     /* refused, as expected */
   }

@@ -54,7 +54,7 @@ describe(
           const run = await promisify(execFile)(hostTests, ["--gtest_filter=FirestoreStandIn.*"], {
             env: { ...process.env, QUOREL_FIRESTORE_STANDIN_URL: emu.base },
           });
-          assert.match(run.stdout, /\[  PASSED  \] [1-9]\d* tests?\./);
+          assert.match(run.stdout, /\[ {2}PASSED {2}\] [1-9]\d* tests?\./);
           const final = await page.waitForFunction(
             `(() => { const l = api.snaps.all; const rows = l[l.length - 1].data;
              const joined = rows.some((r) => "candidateJoinedAt" in r.data);

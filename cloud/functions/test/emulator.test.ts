@@ -93,10 +93,11 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
 
   before(async () => {
     const gemini = await listen(geminiStandin().handler, 0);
-    let daily: ReturnType<typeof dailyStandin> | undefined;
-    const dailyServer = await listen((req, res) => void daily!.handler(req, res), 0);
+    // The Daily stand-in needs its own port in its prefix: the server listens first and hands
+    // requests to the stand-in made once the port is known.
+    const dailyServer = await listen((req, res) => void daily.handler(req, res), 0);
     roomUrlPrefix = `http://127.0.0.1:${dailyServer.port}/`;
-    daily = dailyStandin(roomUrlPrefix);
+    const daily = dailyStandin(roomUrlPrefix);
     mailbox = new Mailbox();
     const smtp = await startSmtpSink(mailbox, 0);
     running.push(gemini, dailyServer, smtp);

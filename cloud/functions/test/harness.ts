@@ -78,12 +78,10 @@ export async function startEnv(options: EnvOptions = {}): Promise<Env> {
   const geminiServer = await listen(gemini.handler, 0);
   running.push(geminiServer);
   // The Daily stand-in's prefix needs its own port, so it listens first and learns the prefix after.
-  let roomUrlPrefix = "";
-  let daily: ReturnType<typeof dailyStandin> | undefined;
-  const dailyServer = await listen((req, res) => void daily!.handler(req, res), 0);
+  const dailyServer = await listen((req, res) => void daily.handler(req, res), 0);
   running.push(dailyServer);
-  roomUrlPrefix = `http://127.0.0.1:${dailyServer.port}/`;
-  daily = dailyStandin(roomUrlPrefix);
+  const roomUrlPrefix = `http://127.0.0.1:${dailyServer.port}/`;
+  const daily = dailyStandin(roomUrlPrefix);
   const mailbox = new Mailbox();
   const smtp = await startSmtpSink(mailbox, 0);
   running.push(smtp);

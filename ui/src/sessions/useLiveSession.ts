@@ -28,6 +28,9 @@ export function useLiveSession(
   const navigate = useNavigate();
   const navigateRef = useRef(navigate);
   navigateRef.current = navigate;
+  // Options and effects are fixed per screen: only the session and the account decide a restart.
+  const optionsRef = useRef(options);
+  const makeEffectsRef = useRef(makeEffects);
   const uid = account?.uid ?? null;
   const email = account?.email ?? null;
 
@@ -38,15 +41,14 @@ export function useLiveSession(
     const live = new LiveSession(
       sessionId,
       uid === null && email === null ? null : { uid, email },
-      options,
-      makeEffects((path) => navigateRef.current(path)),
+      optionsRef.current,
+      makeEffectsRef.current((path) => navigateRef.current(path)),
     );
     setSession(live);
     setState(live.getState());
     live.subscribe(setState);
     live.start();
     return () => live.stop();
-    // Options and effects are fixed per screen; the session and the account decide a restart.
   }, [sessionId, uid, email]);
 
   return {

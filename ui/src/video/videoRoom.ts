@@ -68,7 +68,7 @@ export async function requestVideoRoom(
     answer = JSON.parse(body);
   } catch (error) {
     console.log(`❌ JSON parse error: ${error instanceof Error ? error.message : String(error)}`);
-    throw new Error(INVALID_JSON_MESSAGE);
+    throw new Error(INVALID_JSON_MESSAGE, { cause: error });
   }
   console.log(`✅ Parsed JSON: ${JSON.stringify(answer, null, 2)}`);
   console.log(`🔍 result.room?.url: ${String(textAt(answer, ["room", "url"]))}`);

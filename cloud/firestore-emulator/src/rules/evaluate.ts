@@ -154,7 +154,7 @@ function isType(v: RValue, type: string): boolean {
 
 type MethodImpl = (self: RValue, args: RValue[]) => RValue;
 
-function diffKeys(d: MapDiff, pick: (k: string) => boolean, from: Iterable<string>): RulesSet {
+function diffKeys(pick: (k: string) => boolean, from: Iterable<string>): RulesSet {
   return new RulesSet([...from].filter(pick));
 }
 
@@ -189,7 +189,6 @@ const METHODS: Record<string, MethodImpl> = {
     if (!(self instanceof MapDiff)) fail("affectedKeys() needs a diff");
     const keys = unique([...self.after.keys(), ...self.before.keys()]) as string[];
     return diffKeys(
-      self,
       (k) =>
         !self.after.has(k) ||
         !self.before.has(k) ||
@@ -199,16 +198,15 @@ const METHODS: Record<string, MethodImpl> = {
   },
   addedKeys: (self) =>
     self instanceof MapDiff
-      ? diffKeys(self, (k) => !self.before.has(k), self.after.keys())
+      ? diffKeys((k) => !self.before.has(k), self.after.keys())
       : fail("addedKeys() needs a diff"),
   removedKeys: (self) =>
     self instanceof MapDiff
-      ? diffKeys(self, (k) => !self.after.has(k), self.before.keys())
+      ? diffKeys((k) => !self.after.has(k), self.before.keys())
       : fail("removedKeys() needs a diff"),
   changedKeys: (self) =>
     self instanceof MapDiff
       ? diffKeys(
-          self,
           (k) => self.before.has(k) && !equal(self.after.get(k)!, self.before.get(k)!),
           self.after.keys(),
         )
@@ -216,7 +214,6 @@ const METHODS: Record<string, MethodImpl> = {
   unchangedKeys: (self) =>
     self instanceof MapDiff
       ? diffKeys(
-          self,
           (k) => self.before.has(k) && equal(self.after.get(k)!, self.before.get(k)!),
           self.after.keys(),
         )
