@@ -104,6 +104,19 @@ FunctionEnd
 Section "${PRODUCT}" SectionApp
     SectionIn RO
     SetOutPath "$INSTDIR"
+    ; A running Quorel keeps its executable open: say so instead of failing half-way through.
+    retry:
+    ${If} ${FileExists} "$INSTDIR\quorel.exe"
+        ClearErrors
+        FileOpen $0 "$INSTDIR\quorel.exe" a
+        ${If} ${Errors}
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Close it, then choose Retry." /SD IDCANCEL IDRETRY retry
+            DetailPrint "${PRODUCT} is running; nothing was changed."
+            SetErrorLevel 2
+            Abort
+        ${EndIf}
+        FileClose $0
+    ${EndIf}
     File "${APP_DIR}/quorel.exe"
     File "${APP_DIR}/WebView2Loader.dll"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -129,9 +142,18 @@ SectionEnd
 
 Section "un.${PRODUCT}" SectionUninstall
     SectionIn RO
+    ; A running Quorel keeps its executable open: stop before anything is removed, so the
+    ; uninstall can simply be run again once it is closed.
+    ClearErrors
+    Delete "$INSTDIR\quorel.exe"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} is running. Close it, then uninstall again." /SD IDOK
+        DetailPrint "${PRODUCT} is running; nothing was removed."
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
     ; Only the files this installer put there: the folder may have been chosen by the user, so it
     ; is never removed with its contents.
-    Delete "$INSTDIR\quorel.exe"
     Delete "$INSTDIR\WebView2Loader.dll"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
