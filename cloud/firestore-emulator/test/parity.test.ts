@@ -228,6 +228,9 @@ describe("parity with Cloud Firestore", () => {
       "v123",
       "map",
     ]);
+    // The SDK sorts and filters what it receives itself; a limit shows which documents the
+    // server's order put first.
+    assert.deepEqual(await call(page, "select", [], [["v", "asc"]], 3), ["arr", "v5", "v12"]);
     assert.deepEqual(await call(page, "select", [["v", ">", { $vector: [1, 2] }]]), [
       "v13",
       "v123",

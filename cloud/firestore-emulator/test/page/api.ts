@@ -157,12 +157,13 @@ const api = {
     return { total: String(d.total), mean: String(d.mean), n: d.n };
   },
   /**
-   * Document IDs of a query with any filters and orderings, or the error code. A value
+   * Document IDs of a query with any filters, orderings and limit, or the error code. A value
    * {"$vector": [..]} stands for a vector, {"$nan": true} for NaN.
    */
   async select(
     filters: Array<[string, WhereFilterOp, unknown]>,
     orders: Array<[string, OrderByDirection]> = [],
+    max?: number,
   ) {
     const revive = (v: unknown): unknown => {
       if (v && typeof v === "object" && "$vector" in v)
@@ -176,6 +177,7 @@ const api = {
         collection(db, COLLECTION),
         ...filters.map(([f, op, v]) => where(f, op, revive(v))),
         ...orders.map(([f, dir]) => orderBy(f, dir)),
+        ...(max === undefined ? [] : [limit(max)]),
       );
       return (await getDocs(q)).docs.map((d) => d.id);
     } catch (e) {
