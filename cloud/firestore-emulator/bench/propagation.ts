@@ -11,9 +11,11 @@ import {
   startPageServer,
 } from "../test/harness.js";
 
-const SEQUENTIAL_WRITES = 200;
-const BURST_WRITES = 500;
-const REST_WRITES = 500;
+// FIRESTORE_BENCH_WRITES scales the run down (quick comparisons on a busy machine).
+const SCALE = Number(process.env.FIRESTORE_BENCH_WRITES ?? 200) / 200;
+const SEQUENTIAL_WRITES = Math.round(200 * SCALE);
+const BURST_WRITES = Math.round(500 * SCALE);
+const REST_WRITES = Math.round(500 * SCALE);
 const LISTENER_CONTEXTS = 5;
 
 function percentile(sorted: number[], p: number): number {

@@ -213,6 +213,23 @@ describe("WebChannel transport", () => {
     });
   });
 
+  it("sends a commit's changes and its snapshot message in one response", async () => {
+    await rest(emu.base, "PATCH", "sessionJoins/wc-one", { fields: { n: { integerValue: "1" } } });
+    const ch = new Channel(emu.base, "Listen");
+    await ch.open({
+      database: DB,
+      addTarget: { documents: { documents: [`${ROOT}/sessionJoins/wc-one`] }, targetId: 2 },
+    });
+    await ch.poll(); // the first state
+    const polled = ch.poll();
+    await rest(emu.base, "PATCH", "sessionJoins/wc-one", { fields: { n: { integerValue: "2" } } });
+    // One long-poll carries both: a listener raises its snapshot without another round trip.
+    const got = (await polled) as Array<Record<string, any>>;
+    assert.equal(got.length, 2, JSON.stringify(got));
+    assert.equal(got[0].documentChange.document.fields.n.integerValue, "2");
+    assert.deepEqual(Object.keys(got[1].targetChange).sort(), ["readTime", "resumeToken"]);
+  });
+
   it("opens a streaming back channel with an immediate noop", async () => {
     const ch = new Channel(emu.base, "Write");
     await ch.open({ database: DB });
