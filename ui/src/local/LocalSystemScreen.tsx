@@ -12,13 +12,20 @@ import {
   Settings,
 } from "lucide-react";
 import { Background } from "../shared/Background";
-import { Alert, AlertDescription, Button, Card, CardContent } from "../shared/controls";
+import {
+  Alert,
+  AlertDescription,
+  Button,
+  Card,
+  CardContent,
+  LoadingBlock,
+} from "../shared/controls";
 import type { SignedInUser } from "../shared/user";
 import { classify } from "../processes/catalogue";
 import { addCustomApp, removeCustomApp } from "../processes/customApps";
 import { ApplicationAndSystemCards } from "../processes/ApplicationAndSystemCards";
 import { CustomAppsPanel } from "../processes/CustomAppsPanel";
-import { Figure } from "../processes/Figure";
+import { ProcessFigures } from "../processes/ProcessFigures";
 import { FlaggedCard } from "../processes/FlaggedCard";
 import { SearchBox } from "../processes/SearchBox";
 import type { LocalScreenVariant } from "./localScreenVariants";
@@ -131,38 +138,30 @@ export function LocalSystemScreen({ user, variant }: LocalSystemScreenProps) {
         </header>
 
         {loading ? (
-          <div className="flex flex-col items-center gap-3 py-24" data-testid="monitor-loading">
-            <Loader2 className="h-10 w-10 animate-spin text-purple-300" />
-            <p className="text-purple-200">{variant.loadingLine}</p>
-          </div>
+          <LoadingBlock testId="monitor-loading" line={variant.loadingLine} />
         ) : (
           <>
-            <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
-              <Figure
-                variant="local"
-                label="Total Processes"
-                value={view.total}
-                testId="figure-total"
-              />
-              <Figure
-                variant="local"
-                label="Running Apps"
-                value={view.applicationGroups.length}
-                testId="figure-apps"
-              />
-              <Figure
-                variant="local"
-                label="System Processes"
-                value={view.systemProcesses.length}
-                testId="figure-system"
-              />
-              <Figure
-                variant="local"
-                label="Suspicious Processes"
-                value={view.flagged.length}
-                testId="figure-suspicious"
-              />
-            </div>
+            <ProcessFigures
+              variant="local"
+              figures={[
+                { label: "Total Processes", value: view.total, testId: "figure-total" },
+                {
+                  label: "Running Apps",
+                  value: view.applicationGroups.length,
+                  testId: "figure-apps",
+                },
+                {
+                  label: "System Processes",
+                  value: view.systemProcesses.length,
+                  testId: "figure-system",
+                },
+                {
+                  label: "Suspicious Processes",
+                  value: view.flagged.length,
+                  testId: "figure-suspicious",
+                },
+              ]}
+            />
 
             {variant.aiScan && recommendations.length > 0 ? (
               <Alert data-testid="ai-recommendation">

@@ -3,12 +3,12 @@
 // figures, and (for the interviewer) the custom suspicious applications.
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { Loader2 } from "lucide-react";
 import { Background } from "../shared/Background";
+import { LoadingBlock } from "../shared/controls";
 import type { SessionScreenProps } from "../shared/screenProps";
 import { Banner } from "../processes/Banner";
 import { CustomAppsPanel } from "../processes/CustomAppsPanel";
-import { Figure } from "../processes/Figure";
+import { ProcessFigures } from "../processes/ProcessFigures";
 import { MonitorHeader } from "../processes/MonitorHeader";
 import { SearchBox } from "../processes/SearchBox";
 import { SessionErrorPage } from "../processes/SessionErrorPage";
@@ -57,38 +57,30 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
         )}
 
         {state.loading ? (
-          <div className="flex flex-col items-center gap-3 py-20" data-testid="loading">
-            <Loader2 className="h-10 w-10 animate-spin text-purple-300" />
-            <p className="text-purple-200">Loading session data...</p>
-          </div>
+          <LoadingBlock testId="loading" line="Loading session data..." />
         ) : (
           <>
-            <div className="grid grid-cols-2 gap-4 md:grid-cols-4">
-              <Figure
-                variant="live"
-                label="Total Processes"
-                value={classification.total}
-                testId="figure-total"
-              />
-              <Figure
-                variant="live"
-                label="Running Apps"
-                value={classification.applicationGroups.length}
-                testId="figure-apps"
-              />
-              <Figure
-                variant="live"
-                label="System Processes"
-                value={classification.systemProcesses.length}
-                testId="figure-system"
-              />
-              <Figure
-                variant="live"
-                label="Suspicious Detections"
-                value={view.suspiciousDetections}
-                testId="figure-suspicious"
-              />
-            </div>
+            <ProcessFigures
+              variant="live"
+              figures={[
+                { label: "Total Processes", value: classification.total, testId: "figure-total" },
+                {
+                  label: "Running Apps",
+                  value: classification.applicationGroups.length,
+                  testId: "figure-apps",
+                },
+                {
+                  label: "System Processes",
+                  value: classification.systemProcesses.length,
+                  testId: "figure-system",
+                },
+                {
+                  label: "Suspicious Detections",
+                  value: view.suspiciousDetections,
+                  testId: "figure-suspicious",
+                },
+              ]}
+            />
 
             <SearchBox
               variant="live"

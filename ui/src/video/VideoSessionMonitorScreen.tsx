@@ -2,13 +2,13 @@
 // processes. The session logic is the live monitor's with the video option set.
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { Loader2, Maximize2, Minimize2, Video, VideoOff } from "lucide-react";
+import { Maximize2, Minimize2, Video, VideoOff } from "lucide-react";
 import { Background } from "../shared/Background";
-import { Button, Card, CardContent, CardHeader, CardTitle } from "../shared/controls";
+import { Button, Card, CardContent, CardHeader, CardTitle, LoadingBlock } from "../shared/controls";
 import type { SessionScreenProps } from "../shared/screenProps";
 import { Banner } from "../processes/Banner";
 import { CustomAppsPanel } from "../processes/CustomAppsPanel";
-import { Figure } from "../processes/Figure";
+import { ProcessFigures } from "../processes/ProcessFigures";
 import { MonitorHeader } from "../processes/MonitorHeader";
 import { SearchBox } from "../processes/SearchBox";
 import { SessionErrorPage } from "../processes/SessionErrorPage";
@@ -41,13 +41,7 @@ export default function VideoSessionMonitorScreen({
   if (!state.session) {
     return (
       <Background>
-        <div
-          className="flex min-h-screen flex-col items-center justify-center gap-3"
-          data-testid="loading-session"
-        >
-          <Loader2 className="h-10 w-10 animate-spin text-purple-300" />
-          <p className="text-purple-200">Loading session...</p>
-        </div>
+        <LoadingBlock size="screen" testId="loading-session" line="Loading session..." />
       </Background>
     );
   }
@@ -129,26 +123,24 @@ export default function VideoSessionMonitorScreen({
                 <Banner testId="history-alert" text={view.historyAlert} tone="danger" />
               )}
               {state.loading ? (
-                <div className="flex flex-col items-center gap-3 py-10" data-testid="loading">
-                  <Loader2 className="h-8 w-8 animate-spin text-purple-300" />
-                  <p className="text-purple-200">Loading...</p>
-                </div>
+                <LoadingBlock size="column" testId="loading" line="Loading..." />
               ) : (
                 <>
-                  <div className="grid grid-cols-2 gap-2">
-                    <Figure
-                      variant="video"
-                      label="Processes"
-                      value={classification.total}
-                      testId="figure-processes"
-                    />
-                    <Figure
-                      variant="video"
-                      label="Suspicious"
-                      value={view.suspiciousFigure}
-                      testId="figure-suspicious"
-                    />
-                  </div>
+                  <ProcessFigures
+                    variant="video"
+                    figures={[
+                      {
+                        label: "Processes",
+                        value: classification.total,
+                        testId: "figure-processes",
+                      },
+                      {
+                        label: "Suspicious",
+                        value: view.suspiciousFigure,
+                        testId: "figure-suspicious",
+                      },
+                    ]}
+                  />
                   <SearchBox
                     variant="video"
                     value={search}

@@ -3,6 +3,7 @@ export { Button, type ButtonProps, type ButtonVariant, type ButtonSize } from ".
 export { BusyButton, type BusyButtonProps } from "./BusyButton";
 export { BackButton } from "./BackButton";
 export { PageHeader } from "./PageHeader";
+export { LoadingBlock } from "./LoadingBlock";
 export { Input } from "./Input";
 export { Label } from "./Label";
 export { Field } from "./Field";
