@@ -121,7 +121,7 @@ describe("durability", () => {
     }
   });
 
-  it("drops a torn last journal record and keeps the writes made after it", async () => {
+  it("drops a torn last journal record and keeps the writes made after it, and a reset", async () => {
     const dataFile = join(dir, "torn.json");
     const port = await freePort();
     const base = `http://127.0.0.1:${port}`;
@@ -139,6 +139,13 @@ describe("durability", () => {
       const docs = await listed(base, "t");
       assert.deepEqual([...docs.keys()].sort(), ["a", "b"]);
       assert.deepEqual(docs.get("b").fields, { n: int(2) });
+      // A reset is journaled too: after it and a crash, only what came later is there.
+      const reset = await fetch(`${base}/emulator/v1/${ROOT}`, { method: "DELETE" });
+      assert.equal(reset.status, 200);
+      assert.equal((await rest(base, "PATCH", "t/c", { fields: { n: int(3) } })).status, 200);
+      await stop(child, "SIGKILL");
+      child = await launch(port, dataFile);
+      assert.deepEqual([...(await listed(base, "t")).keys()], ["c"]);
     } finally {
       await stop(child, "SIGKILL");
     }
