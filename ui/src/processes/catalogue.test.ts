@@ -11,11 +11,13 @@ import {
   isSessionSuspicious,
   isSuspicious,
   flaggedProcesses,
+  monitorAppNames,
+  monitorFriendlyName,
   wasSuspiciousAtExpiry,
   type CustomLists,
   type DetectionVariant,
 } from "./catalogue";
-import type { ProcessInfo } from "./processInfo";
+import { processName, type ProcessInfo } from "./processInfo";
 
 const proc = (name: string, pid = "100"): ProcessInfo => ({ pid, name });
 
@@ -303,6 +305,119 @@ describe("grouping", () => {
     expect(
       groupFlagged([proc("c:/slackware.exe")], ["ware", "slack"], "local-monitor")[0].cleanName,
     ).toBe("Ware");
+  });
+});
+
+describe("monitor application counts", () => {
+  /**
+   * Monitor naming read literally: one group per new key in list order, counting every name that
+   * contains the group's base name, key or file name, compared name by name.
+   */
+  function referenceMonitorGroups(applications: readonly ProcessInfo[]) {
+    const groups: { pid: string; cleanName: string; processCount: number }[] = [];
+    const keys = new Set<string>();
+    for (const process of applications) {
+      const { baseName, fullAppName } = monitorAppNames(processName(process));
+      if (baseName === "") continue;
+      const friendly = monitorFriendlyName(baseName);
+      const key = (friendly ?? baseName).toLowerCase();
+      if (keys.has(key)) continue;
+      keys.add(key);
+      const patterns = [baseName.toLowerCase(), key, fullAppName.toLowerCase()].filter((p) => p);
+      const processCount = applications.filter((other) =>
+        patterns.some((pattern) => processName(other).toLowerCase().includes(pattern)),
+      ).length;
+      groups.push({ pid: process.pid, cleanName: friendly ?? baseName, processCount });
+    }
+    return groups;
+  }
+
+  const counts = (list: ProcessInfo[], variant: DetectionVariant) =>
+    groupApplications(list, variant).map((g) => [g.cleanName, g.processCount]);
+
+  it.each([
+    [
+      "a shorter application name counts the longer names that contain it",
+      [
+        "c:\\program files\\app1\\app1.exe",
+        "c:\\program files\\app10\\app10.exe",
+        "c:\\program files\\app10\\app10.exe",
+      ],
+      [
+        ["app1", 3],
+        ["app10", 2],
+      ],
+    ],
+    [
+      "a later application with the same friendly name joins the first group, which counts its own names only",
+      [
+        "/Applications/Xcode.app/Contents/MacOS/Xcode",
+        "c:\\users\\ann\\appdata\\code\\code.exe",
+        "c:\\program files\\zoom\\zoom.exe",
+      ],
+      [
+        ["Visual Studio Code", 1],
+        ["Zoom", 1],
+      ],
+    ],
+    [
+      "a name holding two of a group's patterns counts once",
+      ["c:\\program files\\code\\code.exe", "c:\\program files\\code\\code.exe.exe"],
+      [["Visual Studio Code", 2]],
+    ],
+    [
+      "an empty name makes no group and is counted by none",
+      ["", "c:\\program files\\a\\b.exe"],
+      [["b", 1]],
+    ],
+  ])("%s", (_label, names, expected) => {
+    const list = names.map((name, i) => proc(name, String(i + 1)));
+    expect(counts(list, "live-monitor")).toEqual(expected);
+    expect(counts(list, "video-monitor")).toEqual(expected);
+  });
+
+  it("agree with a name-by-name count on random lists", () => {
+    let seed = 2024;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const pick = <T>(items: readonly T[]) => items[Math.floor(random() * items.length)];
+    const parts = [
+      "c:\\program files\\",
+      "c:\\users\\ann\\appdata\\",
+      "/Applications/",
+      "\\",
+      "/",
+      "a",
+      "app",
+      "1",
+      "code",
+      "Chrome",
+      "zoom",
+      "teams",
+      "notepad++",
+      "é",
+      ".app",
+      ".exe",
+      ".EXE",
+    ];
+    for (let round = 0; round < 300; round++) {
+      const pool = Array.from({ length: 1 + Math.floor(random() * 15) }, () =>
+        Array.from({ length: 1 + Math.floor(random() * 6) }, () => pick(parts)).join(""),
+      );
+      const list = Array.from({ length: Math.floor(random() * 40) }, (_, i) =>
+        proc(pick(pool), String(i)),
+      );
+      const expected = referenceMonitorGroups(list);
+      for (const variant of ["live-monitor", "video-monitor"] as const) {
+        expect(
+          groupApplications(list, variant).map(({ pid, cleanName, processCount }) => ({
+            pid,
+            cleanName,
+            processCount,
+          })),
+          JSON.stringify(list.map((p) => p.name)),
+        ).toEqual(expected);
+      }
+    }
   });
 });
 

@@ -10,6 +10,7 @@
 import type { ProcessInfo } from "./processInfo";
 import { processName } from "./processInfo";
 import { hasHistory, type SessionDocument } from "./sessionDocument";
+import { SubstringMatcher } from "./substringMatcher";
 
 export type DetectionVariant =
   /** Interview live monitor. */
@@ -326,8 +327,10 @@ function countContaining(
 }
 
 function groupByMonitorNaming(applications: readonly ProcessInfo[]): ApplicationGroup[] {
-  const names = distinctLowerNames(applications);
   const groups: ApplicationGroup[] = [];
+  // Each group counts the names containing its base name, its key or its file name.
+  const patterns: string[] = [];
+  const patternGroup: number[] = [];
   const keys = new Set<string>();
   // A name met before gives the same key again, which is then taken or skipped: no need to rename it.
   const namesMet = new Set<string>();
@@ -342,24 +345,31 @@ function groupByMonitorNaming(applications: readonly ProcessInfo[]): Application
     if (keys.has(key)) continue;
     const cleanName = friendly ?? baseName;
     keys.add(cleanName.toLowerCase());
-    const baseLower = baseName.toLowerCase();
-    const fullLower = fullAppName.toLowerCase();
-    const processCount = countContaining(
-      names,
-      (lower) =>
-        lower.includes(baseLower) ||
-        lower.includes(key) ||
-        (fullLower !== "" && lower.includes(fullLower)),
-    );
+    for (const pattern of [baseName.toLowerCase(), key, fullAppName.toLowerCase()]) {
+      patterns.push(pattern);
+      patternGroup.push(groups.length);
+    }
     groups.push({
       pid: process.pid,
       name,
       cleanName,
       fullAppName,
-      processCount,
+      processCount: 0,
       displayName: friendly ?? upperFirst(baseName),
     });
   }
+  const matcher = new SubstringMatcher(patterns);
+  // The name last counted for each group: a name adds to a group once, however many of its
+  // patterns it contains.
+  const countedFor = new Array<number>(groups.length).fill(-1);
+  distinctLowerNames(applications).forEach(([lower, times], nameIndex) => {
+    matcher.forEachOccurrence(lower, (pattern) => {
+      const group = patternGroup[pattern];
+      if (countedFor[group] === nameIndex) return;
+      countedFor[group] = nameIndex;
+      groups[group].processCount += times;
+    });
+  });
   return groups;
 }
 
