@@ -41,7 +41,7 @@ export default tseslint.config(
     ignores: [
       "**/node_modules/",
       "**/dist/",
-      "**/lib/",
+      "cloud/functions/lib/",
       "build/",
       "**/coverage/",
       "ui/postcss.config.js",

@@ -28,7 +28,10 @@ if (WEB_ENGINE !== "qt" && WEB_ENGINE !== "webview2") {
 const FIRST_DEVTOOLS_PORT = process.env.QUOREL_DEVTOOLS_PORT
   ? Number(process.env.QUOREL_DEVTOOLS_PORT)
   : undefined;
-if (FIRST_DEVTOOLS_PORT !== undefined && !(FIRST_DEVTOOLS_PORT > 0 && FIRST_DEVTOOLS_PORT < 65536)) {
+if (
+  FIRST_DEVTOOLS_PORT !== undefined &&
+  !(FIRST_DEVTOOLS_PORT > 0 && FIRST_DEVTOOLS_PORT < 65536)
+) {
   throw new Error(`QUOREL_DEVTOOLS_PORT is "${process.env.QUOREL_DEVTOOLS_PORT}", not a port`);
 }
 let launches = 0;
@@ -111,9 +114,17 @@ function exited(child: ChildProcess): boolean {
   return child.exitCode !== null || child.signalCode !== null;
 }
 
-async function waitForDevTools(port: number, child: ChildProcess, deadline: number, output: () => string) {
+async function waitForDevTools(
+  port: number,
+  child: ChildProcess,
+  deadline: number,
+  output: () => string,
+) {
   while (Date.now() < deadline) {
-    if (exited(child)) throw new Error(`quorel exited (${child.exitCode ?? child.signalCode}) before its window opened:\n${output()}`);
+    if (exited(child))
+      throw new Error(
+        `quorel exited (${child.exitCode ?? child.signalCode}) before its window opened:\n${output()}`,
+      );
     try {
       const response = await fetch(`http://127.0.0.1:${port}/json/version`);
       if (response.ok) return;
@@ -183,11 +194,16 @@ export async function launchApp(options: LaunchOptions): Promise<RunningApp> {
 
   try {
     await waitForDevTools(port, child, deadline, output);
-    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true, isLocal: true });
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, {
+      noDefaults: true,
+      isLocal: true,
+    });
     const page = await findAppPage(browser, deadline);
     await page.waitForLoadState("load", { timeout: Math.max(1, deadline - Date.now()) });
     if (options.startPath) {
-      await page.goto(`${APP_ORIGIN}${options.startPath}`, { timeout: Math.max(1, deadline - Date.now()) });
+      await page.goto(`${APP_ORIGIN}${options.startPath}`, {
+        timeout: Math.max(1, deadline - Date.now()),
+      });
     }
     return { page, browser, child, port, startedAt, output, close };
   } catch (error) {

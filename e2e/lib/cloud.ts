@@ -13,7 +13,12 @@ const API_KEY = "fake-api-key";
 const OWNER = { Authorization: "Bearer owner" };
 const DOCUMENTS = `${FIRESTORE_URL}/v1/projects/${PROJECT_ID}/databases/(default)/documents`;
 
-async function call<T>(method: string, url: string, body?: unknown, headers: Record<string, string> = {}): Promise<T> {
+async function call<T>(
+  method: string,
+  url: string,
+  body?: unknown,
+  headers: Record<string, string> = {},
+): Promise<T> {
   const response = await fetch(url, {
     method,
     headers: { ...(body === undefined ? {} : { "Content-Type": "application/json" }), ...headers },
@@ -27,7 +32,12 @@ async function call<T>(method: string, url: string, body?: unknown, headers: Rec
 // ---- clearing ----
 
 export async function resetFirestore(): Promise<void> {
-  await call("DELETE", `${FIRESTORE_URL}/emulator/v1/projects/${PROJECT_ID}/databases/(default)/documents`, undefined, OWNER);
+  await call(
+    "DELETE",
+    `${FIRESTORE_URL}/emulator/v1/projects/${PROJECT_ID}/databases/(default)/documents`,
+    undefined,
+    OWNER,
+  );
 }
 
 export async function resetAuth(): Promise<void> {
@@ -48,7 +58,8 @@ export interface Account {
   idToken: string;
 }
 
-const identity = (path: string) => `${AUTH_URL}/identitytoolkit.googleapis.com/v1/${path}?key=${API_KEY}`;
+const identity = (path: string) =>
+  `${AUTH_URL}/identitytoolkit.googleapis.com/v1/${path}?key=${API_KEY}`;
 
 /** A fresh unique address, so suites never collide with each other's accounts. */
 export function uniqueEmail(tag: string): string {
@@ -64,25 +75,44 @@ export async function createAccount(options: {
   const email = options.email ?? uniqueEmail("user");
   const password = options.password ?? "secret123";
   const displayName = options.displayName ?? "";
-  const created = await call<{ localId: string; idToken: string }>("POST", identity("accounts:signUp"), {
-    email,
-    password,
-    returnSecureToken: true,
-  });
-  const update: Record<string, unknown> = { localId: created.localId, emailVerified: options.verified };
+  const created = await call<{ localId: string; idToken: string }>(
+    "POST",
+    identity("accounts:signUp"),
+    {
+      email,
+      password,
+      returnSecureToken: true,
+    },
+  );
+  const update: Record<string, unknown> = {
+    localId: created.localId,
+    emailVerified: options.verified,
+  };
   if (displayName) update.displayName = displayName;
-  await call("POST", `${AUTH_URL}/identitytoolkit.googleapis.com/v1/projects/${PROJECT_ID}/accounts:update`, update, OWNER);
+  await call(
+    "POST",
+    `${AUTH_URL}/identitytoolkit.googleapis.com/v1/projects/${PROJECT_ID}/accounts:update`,
+    update,
+    OWNER,
+  );
   // Sign in again so the token carries the verified flag and the name.
   const { idToken } = await signInWithPassword(email, password);
   return { uid: created.localId, email, password, displayName, idToken };
 }
 
-export async function signInWithPassword(email: string, password: string): Promise<{ uid: string; idToken: string }> {
-  const r = await call<{ localId: string; idToken: string }>("POST", identity("accounts:signInWithPassword"), {
-    email,
-    password,
-    returnSecureToken: true,
-  });
+export async function signInWithPassword(
+  email: string,
+  password: string,
+): Promise<{ uid: string; idToken: string }> {
+  const r = await call<{ localId: string; idToken: string }>(
+    "POST",
+    identity("accounts:signInWithPassword"),
+    {
+      email,
+      password,
+      returnSecureToken: true,
+    },
+  );
   return { uid: r.localId, idToken: r.idToken };
 }
 
@@ -114,9 +144,14 @@ export interface OobCode {
 }
 
 export async function oobCodes(email?: string, requestType?: string): Promise<OobCode[]> {
-  const r = await call<{ oobCodes?: OobCode[] }>("GET", `${AUTH_URL}/emulator/v1/projects/${PROJECT_ID}/oobCodes`);
+  const r = await call<{ oobCodes?: OobCode[] }>(
+    "GET",
+    `${AUTH_URL}/emulator/v1/projects/${PROJECT_ID}/oobCodes`,
+  );
   return (r.oobCodes ?? []).filter(
-    (c) => (!email || c.email.toLowerCase() === email.toLowerCase()) && (!requestType || c.requestType === requestType),
+    (c) =>
+      (!email || c.email.toLowerCase() === email.toLowerCase()) &&
+      (!requestType || c.requestType === requestType),
   );
 }
 
@@ -132,14 +167,16 @@ export async function followVerificationLink(email: string): Promise<void> {
 // ---- Firestore typed values ----
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
-export type FieldValue = null | boolean | number | string | Date | FieldValue[] | { [key: string]: FieldValue };
+export type FieldValue =
+  null | boolean | number | string | Date | FieldValue[] | { [key: string]: FieldValue };
 type Typed = Record<string, Json>;
 
 /** Plain values to Firestore's typed JSON; Date becomes a timestamp, integers integerValue. */
 export function encodeValue(value: FieldValue): Typed {
   if (value === null) return { nullValue: null };
   if (typeof value === "boolean") return { booleanValue: value };
-  if (typeof value === "number") return Number.isInteger(value) ? { integerValue: String(value) } : { doubleValue: value };
+  if (typeof value === "number")
+    return Number.isInteger(value) ? { integerValue: String(value) } : { doubleValue: value };
   if (typeof value === "string") return { stringValue: value };
   if (value instanceof Date) return { timestampValue: value.toISOString() };
   if (Array.isArray(value)) return { arrayValue: { values: value.map(encodeValue) } };
@@ -161,7 +198,8 @@ export function decodeValue(typed: Typed): FieldValue {
     const values = ((typed.arrayValue as { values?: Typed[] }).values ?? []) as Typed[];
     return values.map(decodeValue);
   }
-  if ("mapValue" in typed) return decodeFields(((typed.mapValue as { fields?: Record<string, Typed> }).fields ?? {}));
+  if ("mapValue" in typed)
+    return decodeFields((typed.mapValue as { fields?: Record<string, Typed> }).fields ?? {});
   throw new Error(`Unknown Firestore value ${JSON.stringify(typed)}`);
 }
 
@@ -171,15 +209,22 @@ export function decodeFields(fields: Record<string, Typed>): { [key: string]: Fi
 
 // ---- session documents ----
 
-const sessionUrl = (sessionId: string) => `${DOCUMENTS}/sessionJoins/${encodeURIComponent(sessionId)}`;
+const sessionUrl = (sessionId: string) =>
+  `${DOCUMENTS}/sessionJoins/${encodeURIComponent(sessionId)}`;
 
 /** Writes the whole document `sessionJoins/{sessionId}` (replacing any earlier one). */
-export async function seedSession(sessionId: string, fields: { [key: string]: FieldValue }): Promise<void> {
+export async function seedSession(
+  sessionId: string,
+  fields: { [key: string]: FieldValue },
+): Promise<void> {
   await call("PATCH", sessionUrl(sessionId), { fields: encodeFields(fields) }, OWNER);
 }
 
 /** Updates only the named fields of a session document. */
-export async function updateSession(sessionId: string, fields: { [key: string]: FieldValue }): Promise<void> {
+export async function updateSession(
+  sessionId: string,
+  fields: { [key: string]: FieldValue },
+): Promise<void> {
   const mask = Object.keys(fields)
     .map((k) => `updateMask.fieldPaths=${encodeURIComponent(k)}`)
     .join("&");
@@ -187,23 +232,35 @@ export async function updateSession(sessionId: string, fields: { [key: string]: 
 }
 
 /** The session document's fields, or undefined when it does not exist. */
-export async function readSession(sessionId: string): Promise<{ [key: string]: FieldValue } | undefined> {
+export async function readSession(
+  sessionId: string,
+): Promise<{ [key: string]: FieldValue } | undefined> {
   const response = await fetch(sessionUrl(sessionId), { headers: OWNER });
   if (response.status === 404) return undefined;
   const text = await response.text();
-  if (!response.ok) throw new Error(`GET session ${sessionId} answered ${response.status}: ${text}`);
+  if (!response.ok)
+    throw new Error(`GET session ${sessionId} answered ${response.status}: ${text}`);
   return decodeFields((JSON.parse(text) as { fields?: Record<string, Typed> }).fields ?? {});
 }
 
 export async function listSessionIds(): Promise<string[]> {
-  const r = await call<{ documents?: { name: string }[] }>("GET", `${DOCUMENTS}/sessionJoins`, undefined, OWNER);
+  const r = await call<{ documents?: { name: string }[] }>(
+    "GET",
+    `${DOCUMENTS}/sessionJoins`,
+    undefined,
+    OWNER,
+  );
   return (r.documents ?? []).map((d) => decodeURIComponent(d.name.split("/").at(-1) ?? ""));
 }
 
 // ---- waiting ----
 
 /** Polls `probe` until it returns something other than undefined, or fails after `timeoutMs`. */
-export async function eventually<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs = 15000): Promise<T> {
+export async function eventually<T>(
+  what: string,
+  probe: () => Promise<T | undefined>,
+  timeoutMs = 15000,
+): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   let lastError: unknown;
   for (;;) {
@@ -213,7 +270,8 @@ export async function eventually<T>(what: string, probe: () => Promise<T | undef
     } catch (e) {
       lastError = e;
     }
-    if (Date.now() > deadline) throw new Error(`Gave up waiting for ${what}${lastError ? `: ${String(lastError)}` : ""}`);
+    if (Date.now() > deadline)
+      throw new Error(`Gave up waiting for ${what}${lastError ? `: ${String(lastError)}` : ""}`);
     await new Promise((r) => setTimeout(r, 200));
   }
 }

@@ -49,13 +49,18 @@ export async function press(page: Page, name: string): Promise<void> {
 
 export const buttonCount = (page: Page, name: string) =>
   page.evaluate(
-    (n) => [...document.querySelectorAll("button")].filter((b) => b.textContent?.trim() === n || b.getAttribute("aria-label") === n).length,
+    (n) =>
+      [...document.querySelectorAll("button")].filter(
+        (b) => b.textContent?.trim() === n || b.getAttribute("aria-label") === n,
+      ).length,
     name,
   );
 
 export async function waitForDashboard(page: Page): Promise<void> {
   await page.waitForFunction(
-    () => !!document.querySelector('[data-screen="DashboardScreen"]') || document.body.innerText.includes("Sign Out"),
+    () =>
+      !!document.querySelector('[data-screen="DashboardScreen"]') ||
+      document.body.innerText.includes("Sign Out"),
     undefined,
     { timeout: 30000 },
   );
@@ -64,8 +69,12 @@ export async function waitForDashboard(page: Page): Promise<void> {
 export async function signIn(party: Party, account: Account): Promise<void> {
   const { page } = party;
   await press(page, "Sign In");
-  await page.getByPlaceholder("Enter your email", { exact: true }).fill(account.email, { force: true });
-  await page.getByPlaceholder("Enter your password", { exact: true }).fill(account.password, { force: true });
+  await page
+    .getByPlaceholder("Enter your email", { exact: true })
+    .fill(account.email, { force: true });
+  await page
+    .getByPlaceholder("Enter your password", { exact: true })
+    .fill(account.password, { force: true });
   await press(page, "Sign In");
   await waitForDashboard(page);
 }
@@ -79,12 +88,23 @@ export async function go(page: Page, to: string): Promise<void> {
 }
 
 /** Waits until `probe` (a function body over `arg`) holds in the page; on failure shows the page's text. */
-export async function waitFor(page: Page, what: string, probe: string, arg: unknown = null, timeout = 30000): Promise<void> {
+export async function waitFor(
+  page: Page,
+  what: string,
+  probe: string,
+  arg: unknown = null,
+  timeout = 30000,
+): Promise<void> {
   try {
-    await page.waitForFunction(new Function("arg", probe) as (arg: unknown) => boolean, arg, { timeout, polling: 50 });
+    await page.waitForFunction(new Function("arg", probe) as (arg: unknown) => boolean, arg, {
+      timeout,
+      polling: 50,
+    });
   } catch (error) {
     const body = await page.evaluate(() => document.body.innerText).catch(() => "");
-    throw new Error(`Gave up waiting for ${what}; the page shows:\n${body.slice(0, 2000)}`, { cause: error });
+    throw new Error(`Gave up waiting for ${what}; the page shows:\n${body.slice(0, 2000)}`, {
+      cause: error,
+    });
   }
 }
 
@@ -92,7 +112,13 @@ export const testIdText = (page: Page, id: string) =>
   page.evaluate((t) => document.querySelector(`[data-testid="${t}"]`)?.textContent ?? null, id);
 
 /** Waits for a row of `card` that starts with the title and the PID (and no further digit). */
-export async function waitForRow(page: Page, card: string, title: string, pid: number | undefined, timeout = 30000): Promise<void> {
+export async function waitForRow(
+  page: Page,
+  card: string,
+  title: string,
+  pid: number | undefined,
+  timeout = 30000,
+): Promise<void> {
   await waitFor(
     page,
     `the row ${title} ${pid} in ${card}`,
@@ -102,7 +128,12 @@ export async function waitForRow(page: Page, card: string, title: string, pid: n
   );
 }
 
-export async function waitForNoRow(page: Page, card: string, fragment: string, timeout = 30000): Promise<void> {
+export async function waitForNoRow(
+  page: Page,
+  card: string,
+  fragment: string,
+  timeout = 30000,
+): Promise<void> {
   await waitFor(
     page,
     `no row with ${fragment} in ${card}`,
@@ -112,7 +143,12 @@ export async function waitForNoRow(page: Page, card: string, fragment: string, t
   );
 }
 
-export async function waitForTestId(page: Page, id: string, expected: string | null, timeout = 30000): Promise<void> {
+export async function waitForTestId(
+  page: Page,
+  id: string,
+  expected: string | null,
+  timeout = 30000,
+): Promise<void> {
   await waitFor(
     page,
     `${id} = ${JSON.stringify(expected)}`,
@@ -124,7 +160,11 @@ export async function waitForTestId(page: Page, id: string, expected: string | n
 
 export async function openMonitor(party: Party, sessionId: string): Promise<void> {
   await go(party.page, `/monitor/${sessionId}`);
-  await waitFor(party.page, "the monitor", `return !!document.querySelector('[data-screen="LiveMonitorScreen"], [data-testid="session-error"]');`);
+  await waitFor(
+    party.page,
+    "the monitor",
+    `return !!document.querySelector('[data-screen="LiveMonitorScreen"], [data-testid="session-error"]');`,
+  );
 }
 
 // ---- real processes ----
@@ -165,10 +205,16 @@ export async function stopTool(child: ChildProcess): Promise<void> {
 let seq = 0;
 /** A fresh 12-character session ID. */
 export const newSessionId = (prefix = "Lm") =>
-  `${prefix}${Date.now().toString(36).slice(-6)}${(seq++).toString(36)}`.padEnd(12, "x").slice(0, 12);
+  `${prefix}${Date.now().toString(36).slice(-6)}${(seq++).toString(36)}`
+    .padEnd(12, "x")
+    .slice(0, 12);
 
 /** A started session with the candidate recorded, as the waiting room leaves it. */
-export function activeSession(owner: Account, cand: Account, extra: Record<string, FieldValue> = {}): Record<string, FieldValue> {
+export function activeSession(
+  owner: Account,
+  cand: Account,
+  extra: Record<string, FieldValue> = {},
+): Record<string, FieldValue> {
   const now = new Date();
   return {
     name: "Live monitor",
