@@ -70,7 +70,7 @@ class ThreadRunner final : public BackgroundRunner {
         workers_.emplace_back([this, task = std::move(task), deliver = std::move(deliver)] {
             Outcome outcome = task();
             std::lock_guard lock(mutex_);
-            inbox_.push_back([deliver, outcome] { deliver(outcome); });
+            inbox_.emplace_back([deliver, outcome] { deliver(outcome); });
             ready_.notify_one();
         });
     }
@@ -115,9 +115,9 @@ TEST(ArgumentBinding, FailsBeforeRunningAndNamesCommandAndKey) {
         {R"({"sessionId": "S", "processes": {"pid": "1", "name": "a"}})",
          "key \"processes\": expected array, found record"},
         {R"({"sessionId": "S", "processes": [{"pid": 42, "name": "a"}]})",
-         "key \"processes\": element 0: member \"pid\": expected text, found number"},
+         R"(key "processes": element 0: member "pid": expected text, found number)"},
         {R"({"sessionId": "S", "processes": [{"pid": "1", "name": "a"}, {"pid": "2"}]})",
-         "key \"processes\": element 1: missing member \"name\""},
+         R"(key "processes": element 1: missing member "name")"},
         {R"({"sessionId": "S", "processes": ["a"]})",
          "key \"processes\": element 0: expected record, found text"},
         {R"({"sessionId": "S", "processes": [], "label": 3})",
@@ -212,9 +212,10 @@ TEST(Dispatch, BackgroundCommandsRunOffTheCallingThreadAndAnswerOnIt) {
     Dispatcher dispatcher(f.table, runner);
     std::vector<std::pair<std::thread::id, std::string>> replies;
     for (int i = 0; i < 2; ++i) {  // two calls in flight at once
-        dispatcher.dispatch_text("report", R"({"sessionId":"S","processes":[]})", [&](Reply r) {
-            replies.emplace_back(std::this_thread::get_id(), r.payload_json);
-        });
+        dispatcher.dispatch_text(
+            "report", R"({"sessionId":"S","processes":[]})", [&](const Reply& r) {
+                replies.emplace_back(std::this_thread::get_id(), r.payload_json);
+            });
     }
     EXPECT_TRUE(replies.empty()) << "nothing is answered before the tasks finish";
     runner.deliver_one();

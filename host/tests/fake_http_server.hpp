@@ -59,7 +59,7 @@ class FakeHttpServer {
 
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-    void reply(Reply reply) {
+    void reply(const Reply& reply) {
         std::lock_guard lock(mutex_);
         responder_ = [reply](const RecordedRequest&) { return reply; };
     }

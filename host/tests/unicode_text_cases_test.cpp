@@ -53,7 +53,7 @@ TEST(Utf16ToUtf8, PairsSurrogatesAndReplacesUnpairedOnes) {
 
 TEST(ToLowerFull, LowersByFullUnicodeRules) {
     const Utf8Case cases[] = {
-        {"C:\\PROGRAM FILES\\App\\APP.EXE", "c:\\program files\\app\\app.exe"},
+        {R"(C:\PROGRAM FILES\App\APP.EXE)", R"(c:\program files\app\app.exe)"},
         {"/usr/bin/\xC3\x89T\xC3\x89", "/usr/bin/\xC3\xA9t\xC3\xA9"},  // ÉTÉ
         {"\xC4\xB0", "i\xCC\x87"},                                     // U+0130 -> i + U+0307
         {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // final sigma

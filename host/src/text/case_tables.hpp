@@ -19,6 +19,8 @@ struct Range {
     char32_t last;
 };
 
+// Arrays, because only the generated source knows their lengths.
+// NOLINTBEGIN(modernize-avoid-c-arrays)
 // Simple (one-to-one) lower-case mappings, sorted by `from`.
 extern const LowerMapping kLowerMappings[];
 extern const std::size_t kLowerMappingCount;
@@ -33,5 +35,6 @@ extern const std::size_t kCaseIgnorableCount;
 
 // Unicode version of the data the tables were generated from.
 extern const char kUnicodeVersion[];
+// NOLINTEND(modernize-avoid-c-arrays)
 
 }  // namespace quorel::text::tables

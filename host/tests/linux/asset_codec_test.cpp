@@ -1,12 +1,12 @@
 // The Linux build's asset codec: brotli, as the embedder writes it.
 
+#include "assets/asset_codec.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "assets/asset_codec.hpp"
 
 namespace quorel::assets {
 namespace {

@@ -99,7 +99,7 @@ TEST_F(FirestoreStandIn, ReportsReplaceTheListAndLeaveOtherFieldsAlone) {
         {"PATCH", document_url(), {{"Content-Type", "application/json"}}, seeded.dump()});
     ASSERT_EQ(std::get<net::Response>(seeded_outcome).status, 200);
 
-    const auto report = [this](std::vector<ProcessInfo> processes) {
+    const auto report = [this](const std::vector<ProcessInfo>& processes) {
         return std::async(std::launch::async, [this, processes] {
             return update_candidate_processes(context, {session_id, processes, {}});
         });

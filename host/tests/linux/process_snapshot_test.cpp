@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "bridge/dispatcher.hpp"
 #include "commands/host_command_table.hpp"
@@ -55,27 +56,28 @@ TEST(ProcessSnapshot, ListingRulesPerProcess) {
     for (char& c : long_lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const struct {
         const char* label;
-        LinkRead link;
+        int error;                        // what reading the exe link fails with
+        std::string_view target;          // the link when it reads
         std::optional<std::string> name;  // nullopt: left out
     } cases[] = {
-        {"plain path", {0, "/usr/bin/bash"}, "/usr/bin/bash"},
-        {"upper-case ASCII", {0, "/Opt/MyApp/MyApp"}, "/opt/myapp/myapp"},
-        {"non-ASCII capitals", {0, "/home/Ärger/ΣΟΦΊΑ/ÉTÉ"}, "/home/ärger/σοφία/été"},
-        {"final sigma", {0, "/x/ΟΔΟΣ"}, "/x/οδος"},
-        {"dotted capital I", {0, "/İ"}, "/i\xCC\x87"},
-        {"invalid UTF-8", {0, "/bad\xff\xfe/x"}, "/bad\xEF\xBF\xBD\xEF\xBF\xBD/x"},
-        {"contains IDLE", {0, "/opt/IDLE Tools/idle"}, "/opt/idle tools/idle"},
-        {"longer than 260 units, whole", {0, long_path}, long_lower},
-        {"deleted executable", {0, "/tmp/Gone (deleted)"}, "/tmp/gone (deleted)"},
-        {"no rights (EACCES)", {EACCES, ""}, ""},
-        {"no rights (EPERM)", {EPERM, ""}, ""},
-        {"unexpected read error", {EIO, ""}, ""},
-        {"empty link target", {0, ""}, ""},
-        {"kernel thread or zombie (ENOENT)", {ENOENT, ""}, std::nullopt},
-        {"vanished (ESRCH)", {ESRCH, ""}, std::nullopt},
+        {"plain path", 0, "/usr/bin/bash", "/usr/bin/bash"},
+        {"upper-case ASCII", 0, "/Opt/MyApp/MyApp", "/opt/myapp/myapp"},
+        {"non-ASCII capitals", 0, "/home/Ärger/ΣΟΦΊΑ/ÉTÉ", "/home/ärger/σοφία/été"},
+        {"final sigma", 0, "/x/ΟΔΟΣ", "/x/οδος"},
+        {"dotted capital I", 0, "/İ", "/i\xCC\x87"},
+        {"invalid UTF-8", 0, "/bad\xff\xfe/x", "/bad\xEF\xBF\xBD\xEF\xBF\xBD/x"},
+        {"contains IDLE", 0, "/opt/IDLE Tools/idle", "/opt/idle tools/idle"},
+        {"longer than 260 units, whole", 0, long_path, long_lower},
+        {"deleted executable", 0, "/tmp/Gone (deleted)", "/tmp/gone (deleted)"},
+        {"no rights (EACCES)", EACCES, "", ""},
+        {"no rights (EPERM)", EPERM, "", ""},
+        {"unexpected read error", EIO, "", ""},
+        {"empty link target", 0, "", ""},
+        {"kernel thread or zombie (ENOENT)", ENOENT, "", std::nullopt},
+        {"vanished (ESRCH)", ESRCH, "", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto list = snapshot_of({{4242, c.link}});
+        const auto list = snapshot_of({{4242, LinkRead{c.error, std::string(c.target)}}});
         if (!c.name) {
             EXPECT_TRUE(list.empty()) << c.label;
             continue;
@@ -125,8 +127,8 @@ TEST_F(FakeProcFolder, ReadsNumberedFoldersAndWholeLinkTargets) {
     process("77", std::nullopt);  // no exe link: like a kernel thread
     process("self", "/nope");     // not a process folder
     process("0012x", "/nope");
-    process("012", "/nope");      // not a canonical decimal ID
-    std::ofstream(root_ / "99");  // a file where a folder should be: left out
+    process("012", "/nope");              // not a canonical decimal ID
+    std::ofstream(root_ / "99").close();  // a file where a folder should be: left out
 
     procfs::SystemProcSource source(root_.string());
     auto list = to_process_list(procfs::read_processes(source));
@@ -161,7 +163,7 @@ TEST(RealProc, ListProcessesCommandAnswersOnTheCallingThread) {
     bridge::Dispatcher dispatcher(host, runner);
     std::optional<bridge::Reply> reply;
     dispatcher.dispatch_text("list_processes", "{\"ignored\":1}",
-                             [&](bridge::Reply r) { reply = r; });
+                             [&](const bridge::Reply& r) { reply = r; });
     ASSERT_TRUE(reply.has_value());
     ASSERT_TRUE(reply->ok);
     const auto list = bridge::Json::parse(reply->payload_json);

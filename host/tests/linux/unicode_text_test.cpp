@@ -33,7 +33,7 @@ std::string icu_lower(const std::u32string& cps) {
     status = U_ZERO_ERROR;
     u_strToUTF8(utf8, sizeof utf8, &utf8_len, out, len, &status);
     EXPECT_TRUE(U_SUCCESS(status));
-    return std::string(utf8, static_cast<size_t>(utf8_len));
+    return {utf8, static_cast<size_t>(utf8_len)};
 }
 
 std::string utf8_of(const std::u32string& cps) {

@@ -1,12 +1,12 @@
 // The Windows build's asset codec: zlib (mingw-w64 has no brotli), as the embedder writes it.
 
+#include "assets/asset_codec.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 #include <vector>
-
-#include "assets/asset_codec.hpp"
 
 namespace quorel::assets {
 namespace {

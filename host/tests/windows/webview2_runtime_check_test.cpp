@@ -73,8 +73,8 @@ TEST(WebView2RuntimeCheck, MissingOrTooOldRuntimeNamesItAndWhereToGetIt) {
 }
 
 TEST(WebView2RuntimeCheck, AcceptsTheMinimumAndNewer) {
-    for (const wchar_t* version : {L"110.0.1587.40", L"110.0.1587.41", L"143.0.3650.80",
-                                   L"144.0.3719.11 beta"}) {
+    for (const wchar_t* version :
+         {L"110.0.1587.40", L"110.0.1587.41", L"143.0.3650.80", L"144.0.3719.11 beta"}) {
         g_installed = {S_OK, version};
         const Result<std::wstring> result = check_runtime(fake_loader());
         ASSERT_TRUE(result.ok()) << result.error().message;

@@ -7,7 +7,7 @@
 namespace quorel::shell {
 
 void register_app_scheme() {
-    QWebEngineUrlScheme scheme(kScheme);
+    QWebEngineUrlScheme scheme(kScheme.latin1());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure: without it the page is no secure context (no camera, no crypto.subtle).
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
@@ -20,7 +20,7 @@ QUrl start_url() {
         return QUrl(QString::fromUtf8(config::kDevServerUrl.data(),
                                       static_cast<qsizetype>(config::kDevServerUrl.size())));
     }
-    return QUrl(QStringLiteral("%1://%2/").arg(QLatin1String(kScheme), QLatin1String(kHost)));
+    return QUrl(QStringLiteral("%1://%2/").arg(kScheme, kHost));
 }
 
 bool is_app_url(const QUrl& url) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 #include <QUrl>
 
 namespace quorel::shell {
 
 // The page's origin: a secure custom scheme served from the embedded assets.
-inline constexpr char kScheme[] = "app";
-inline constexpr char kHost[] = "quorel";
+inline constexpr QLatin1String kScheme{"app"};
+inline constexpr QLatin1String kHost{"quorel"};
 
 // Must run before the QApplication exists.
 void register_app_scheme();

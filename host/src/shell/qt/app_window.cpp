@@ -31,7 +31,7 @@ QIcon window_icon(assets::AssetTable table) {
     if (!bytes.ok()) return {};
     QPixmap pixmap;
     pixmap.loadFromData(QByteArray::fromStdString(bytes.value()), "PNG");
-    return QIcon(pixmap);
+    return {pixmap};
 }
 
 QString termination_text(QWebEnginePage::RenderProcessTerminationStatus status, int exit_code) {
@@ -61,7 +61,8 @@ AppWindow::AppWindow(bridge::Dispatcher& dispatcher, assets::AssetTable assets,
     }
     const std::string policy =
         assets::content_security_policy(config::kVideoDomain, config::kCspExtraSources);
-    profile_->installUrlSchemeHandler(kScheme, new AssetSchemeHandler(assets, policy, profile_));
+    profile_->installUrlSchemeHandler(kScheme.latin1(),
+                                      new AssetSchemeHandler(assets, policy, profile_));
     profile_->scripts()->insert(bridge_script());
 
     page_ = new AppPage(profile_, profile_);

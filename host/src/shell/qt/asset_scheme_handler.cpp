@@ -18,7 +18,7 @@ AssetSchemeHandler::AssetSchemeHandler(assets::AssetTable table, std::string pol
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
-    if (url.host() != QLatin1String(kHost)) {
+    if (url.host() != kHost) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }

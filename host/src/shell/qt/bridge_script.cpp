@@ -1,13 +1,14 @@
 #include "shell/qt/bridge_script.hpp"
 
 #include <QFile>
+#include <string_view>
 
 namespace quorel::shell {
 namespace {
 
 // Calls made before the channel is up wait in a queue. Ids carry a per-document prefix so an
 // answer meant for a previous document of the same window never settles a new call.
-constexpr char kEntryPoint[] = R"js(
+constexpr std::string_view kEntryPoint = R"js(
   if (Object.prototype.hasOwnProperty.call(window, "__QUOREL_HOST__")) return;
   var pending = new Map();
   var queued = [];
@@ -79,8 +80,10 @@ QString channel_library() {
 
 QWebEngineScript bridge_script() {
     // Inside one function so that neither the channel library nor the helpers leak into the page.
-    const QString source = QStringLiteral("(function () {\n") + channel_library() +
-                           QString::fromUtf8(kEntryPoint) + QStringLiteral("\n})();\n");
+    const QString source =
+        QStringLiteral("(function () {\n") + channel_library() +
+        QString::fromUtf8(kEntryPoint.data(), static_cast<qsizetype>(kEntryPoint.size())) +
+        QStringLiteral("\n})();\n");
     QWebEngineScript script;
     script.setName(QStringLiteral("quorel-host-entry-point"));
     script.setSourceCode(source);

@@ -11,7 +11,7 @@ void HostBridge::invoke(const QString& id, const QString& command, const QString
     const std::string name = command.toStdString();
     const std::string args = args_json.toStdString();
     QPointer<HostBridge> self(this);
-    dispatcher_.dispatch_text(name, args, [self, id](bridge::Reply reply) {
+    dispatcher_.dispatch_text(name, args, [self, id](const bridge::Reply& reply) {
         if (!self) return;  // the window went away while a background command ran
         emit self->settled(id, reply.ok, QString::fromStdString(reply.payload_json));
     });

@@ -5,12 +5,13 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <array>
 #include <csignal>
 
 namespace quorel::shell {
 namespace {
 
-int g_signal_fds[2] = {-1, -1};
+std::array<int, 2> g_signal_fds = {-1, -1};
 
 void on_signal(int) {
     const char byte = 1;
@@ -20,7 +21,7 @@ void on_signal(int) {
 }  // namespace
 
 void quit_on_termination_signals(QObject* parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds.data()) != 0) return;
     auto* notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
         char byte = 0;

@@ -40,8 +40,8 @@ Result<LoaderApi> load_loader() {
     api.get_available_version = resolve<LoaderApi::GetAvailableVersion>(
         module, "GetAvailableCoreWebView2BrowserVersionString");
     api.compare_versions = resolve<LoaderApi::CompareVersions>(module, "CompareBrowserVersions");
-    api.create_environment = resolve<LoaderApi::CreateEnvironment>(
-        module, "CreateCoreWebView2EnvironmentWithOptions");
+    api.create_environment =
+        resolve<LoaderApi::CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
     if (!api.get_available_version || !api.compare_versions || !api.create_environment) {
         return Error{"Quorel cannot open the web view: " + text::narrow(path) +
                      " lacks an entry point the window needs. Reinstall Quorel."};
