@@ -1,0 +1,159 @@
+// CPU an idle window costs on each screen: the real window offscreen, against the local cloud,
+// brought to a screen and then left alone; the CPU time of its whole process tree (the host and
+// the web engine's helper processes) over the sample, as a share of one core. Prints figures only.
+//   IDLE_CPU_SECONDS  length of each sample (default 60)
+import { readdirSync, readFileSync } from "node:fs";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import type { RunningApp } from "../lib/app.ts";
+import * as cloud from "../lib/cloud.ts";
+import {
+  activeSession,
+  go,
+  newSessionId,
+  openMonitor,
+  openParty,
+  signIn,
+  waitFor,
+  type Party,
+} from "../lib/monitorParties.ts";
+
+const SECONDS = Number(process.env.IDLE_CPU_SECONDS ?? 60);
+const GOAL_PERCENT = 3;
+const WELCOME_LINE = "Next-gen AI built for real-time session visibility and integrity";
+// Linux reports process times in clock ticks; 100 per second on every kernel built the usual way.
+const TICKS_PER_SECOND = 100;
+
+/** utime + stime (ticks) of every process in the tree under `root`, by pid. */
+function treeTimes(root: number): Map<number, number> {
+  const parent = new Map<number, number>();
+  const ticks = new Map<number, number>();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat: string;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch {
+      continue; // exited meanwhile
+    }
+    // The command name may hold spaces and parentheses: fields are counted after its last ")".
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const pid = Number(entry);
+    parent.set(pid, Number(fields[1]));
+    ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+  }
+  const inTree = (pid: number): boolean => {
+    for (let at: number | undefined = pid; at !== undefined && at > 1; at = parent.get(at))
+      if (at === root) return true;
+    return false;
+  };
+  const tree = new Map<number, number>();
+  for (const [pid, t] of ticks) if (inTree(pid)) tree.set(pid, t);
+  return tree;
+}
+
+async function idlePercent(app: RunningApp): Promise<number> {
+  const root = app.child.pid;
+  if (root === undefined) throw new Error("the window has no process ID");
+  const before = treeTimes(root);
+  const started = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, SECONDS * 1000));
+  const after = treeTimes(root);
+  const elapsed = (performance.now() - started) / 1000;
+  let used = 0;
+  for (const [pid, t] of after) used += t - (before.get(pid) ?? 0);
+  return (used / TICKS_PER_SECOND / elapsed) * 100;
+}
+
+/**
+ * The page is told it has the focus, as a window in front of the candidate has: an offscreen
+ * window has none, and the page rests its animations when unfocused.
+ */
+async function focused(party: Party): Promise<void> {
+  const session = await party.page.context().newCDPSession(party.page);
+  await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+}
+
+const results: [screen: string, percent: number, state: string][] = [];
+async function measure(screen: string, party: Party): Promise<void> {
+  // Let the screen settle (fonts, first snapshots, the first report) before sampling.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const state = await party.page.evaluate(
+    () => `${document.visibilityState}, ${document.hasFocus() ? "focused" : "unfocused"}`,
+  );
+  const percent = await idlePercent(party.app);
+  results.push([screen, percent, state]);
+  console.log(`  ${screen}: ${percent.toFixed(1)}% of one core (${state})`);
+}
+
+const profiles = await mkdtemp(path.join(tmpdir(), "quorel-idle-cpu-"));
+const opened: RunningApp[] = [];
+try {
+  const owner = await cloud.createAccount({ verified: true, displayName: "Bench Interviewer" });
+  const cand = await cloud.createAccount({ verified: true, displayName: "Bench Candidate" });
+  console.log(`idle CPU per screen, ${SECONDS} s each, goal ≤ ${GOAL_PERCENT}% of one core:`);
+
+  const interviewer = await openParty(path.join(profiles, "interviewer"), opened);
+  await focused(interviewer);
+  await waitFor(
+    interviewer.page,
+    "the welcome screen",
+    `return document.body.innerText.includes(arg);`,
+    WELCOME_LINE,
+  );
+  await measure("welcome", interviewer);
+
+  await signIn(interviewer, owner);
+  await measure("dashboard", interviewer);
+
+  // The candidate's window reports its processes on the live monitor of an active session.
+  const liveId = newSessionId("Cpu");
+  await cloud.seedSession(liveId, activeSession(owner, cand));
+  const candidate = await openParty(path.join(profiles, "candidate"), opened);
+  await focused(candidate);
+  await signIn(candidate, cand);
+  await openMonitor(candidate, liveId);
+  await waitFor(
+    candidate.page,
+    "the candidate's reports",
+    `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
+    null,
+    90000,
+  );
+  await measure("live monitor, reporting candidate", candidate);
+
+  await openMonitor(interviewer, liveId);
+  await waitFor(
+    interviewer.page,
+    "the candidate's processes",
+    `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
+    null,
+    90000,
+  );
+  await measure("live monitor, interviewer", interviewer);
+  await candidate.app.close();
+
+  const videoId = newSessionId("Cpv");
+  await cloud.seedSession(
+    videoId,
+    activeSession(owner, cand, { name: "Video", sessionType: "video", videoUrl: "" }),
+  );
+  await go(interviewer.page, `/video-session-monitor/${videoId}`);
+  await waitFor(
+    interviewer.page,
+    "the video monitor",
+    `return document.body.innerText.includes("Video Interview Session");`,
+    null,
+    60000,
+  );
+  await measure("video monitor, interviewer", interviewer);
+
+  const over = results.filter(([, percent]) => percent > GOAL_PERCENT).map(([screen]) => screen);
+  console.log(
+    over.length ? `  over the goal: ${over.join(", ")}` : "  every screen within the goal",
+  );
+} finally {
+  for (const app of opened) await app.close().catch(() => {});
+  await rm(profiles, { recursive: true, force: true });
+}
