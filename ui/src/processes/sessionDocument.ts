@@ -107,6 +107,10 @@ export interface SessionDocument {
   finalProcessCount?: number;
   wasSuspicious?: boolean;
   manuallyExpired?: boolean;
+  /** How the session ended: "byUser" (a party pressed the control) or "timeLimit". */
+  endReason?: string;
+  /** The interviewer's screen's recorded events, by event ID. */
+  timeline?: Record<string, unknown>;
   videoUrl?: string;
   roomId?: string;
   sessionType?: string;
