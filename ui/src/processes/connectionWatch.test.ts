@@ -89,7 +89,7 @@ describe("ConnectionWatch", () => {
       T,
     );
     // A live candidate beats within 10 s; a screen whose clock runs ahead must not cry wolf at once.
-    expect(watch.verdict(T + 10_000, 3_000).kind).toBe("connected");
+    expect(watch.verdict(T + 10_000, 3_000)).toEqual({ kind: "checking", since: T - 300_000 });
     expect(watch.verdict(T + 13_001, 3_000)).toEqual({
       kind: "disconnected",
       since: T - 300_000,

@@ -25,6 +25,8 @@ const FIRST_REPORT_AGE_LIMIT_MS = 6_000;
 export type Connection =
   /** No heartbeat has ever arrived: the candidate has not opened a monitor yet. */
   | { kind: "waiting" }
+  /** Only an old heartbeat is known, from before this screen opened: waiting for the next. */
+  | { kind: "checking"; since: number }
   | {
       kind: "connected";
       /** When the latest process report arrived (null: none yet). */
@@ -85,6 +87,10 @@ export class ConnectionWatch {
       reportPeriodMs,
       now,
     );
+    // An old beat that is all this screen knows proves nothing either way until it ages out.
+    if (verdict.kind === "connected" && this.beat!.since < this.beat!.at) {
+      return { kind: "checking", since: this.beat!.since };
+    }
     // Shown times are the best knowledge of when things happened, not the ageing marks.
     if (verdict.kind === "disconnected") {
       return { ...verdict, since: this.beat!.since, updatedAt: this.report?.since ?? null };

@@ -133,7 +133,11 @@ describe("small field sets", () => {
     [
       "candidate processes",
       buildCandidateProcesses([{ pid: "1", name: "x.exe" }], now),
-      { candidateProcesses: [{ pid: "1", name: "x.exe" }], lastUpdate: now },
+      {
+        candidateProcesses: [{ pid: "1", name: "x.exe" }],
+        lastUpdate: now,
+        candidateLastSeen: now,
+      },
     ],
   ])("%s", (_label, fields, expected) => {
     expect(fields).toEqual(expected);

@@ -318,9 +318,14 @@ export function buildDisconnect(now: Date): DisconnectFields {
 export interface CandidateProcessesFields {
   candidateProcesses: ProcessInfo[];
   lastUpdate: Date;
+  candidateLastSeen: Date;
 }
 
-/** The candidate refresh's write: the whole list, exactly as the host returned it. */
+/**
+ * The candidate refresh's write: the whole list, exactly as the host returned it. It stamps
+ * `candidateLastSeen` as the host's report does, so the interviewer's screen can tell a report from
+ * other changes whichever of the two writers sent it.
+ */
 export function buildCandidateProcesses(
   processes: readonly ProcessInfo[],
   now: Date,
@@ -328,6 +333,7 @@ export function buildCandidateProcesses(
   return {
     candidateProcesses: processes.map((p) => ({ pid: p.pid, name: p.name })),
     lastUpdate: now,
+    candidateLastSeen: now,
   };
 }
 

@@ -45,10 +45,15 @@ class FakeStore {
     if (Object.keys(fields).some((k) => this.failing.has(k))) throw new Error("write refused");
     if (this.doc === null) throw new Error("not-found");
     this.writes.push(fields);
-    const resolved = Object.fromEntries(
-      Object.entries(fields).map(([k, v]) => [k, v === SERVER_TIME ? new Date(Date.now()) : v]),
-    );
-    this.doc = { ...this.doc, ...resolved };
+    const doc = structuredClone(this.doc);
+    // A dotted key names a nested field, as in the real client's updates.
+    for (const [path, v] of Object.entries(fields)) {
+      const keys = path.split(".");
+      let node = doc;
+      for (const key of keys.slice(0, -1)) node = (node[key] ??= {}) as SessionData;
+      node[keys[keys.length - 1]] = v === SERVER_TIME ? new Date(Date.now()) : v;
+    }
+    this.doc = doc;
     if (this.echo) this.emit();
   }
   writesOf(field: string) {
@@ -210,36 +215,104 @@ describe("snapshot handling: who sees what", () => {
   });
 });
 
-describe("the owner's disconnect verdict", () => {
-  it.each([
-    ["no heartbeat yet", undefined, undefined, false, false],
-    ["beat 10 s ago", 10_000, false, false, false],
-    ["beat 10.001 s ago", 10_001, false, true, true],
-    ["stale, already flagged", 30_000, true, true, false],
-  ])("%s", async (_what, age, flagged, disconnected, writes) => {
-    const beat = age === undefined ? undefined : new Date(T0 - age);
+describe("the owner's view of the candidate's link", () => {
+  const linkEvents = (h: Harness) =>
+    Object.values((h.store.doc?.timeline ?? {}) as Record<string, { kind: string; at: Date }>)
+      .filter((e) => e.kind !== "detection")
+      .sort((a, b) => +a.at - +b.at)
+      .map((e) => [e.kind, +e.at - T0]);
+
+  it("judges a candidate who stops beating disconnected on its own timer, with no snapshot", async () => {
+    const h = harness(activeSession({ lastCandidateHeartbeat: new Date(T0) }), OWNER);
+    await settle();
+    expect(h.live.getState().connection.kind).toBe("connected");
+    h.store.listener = null; // the candidate's window is gone: nothing arrives any more
+    await vi.advanceTimersByTimeAsync(25_000);
+    expect(h.live.getState().disconnected).toBe(false);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(h.live.getState()).toMatchObject({
+      disconnected: true,
+      connection: { kind: "disconnected", since: T0 },
+    });
+    expect(h.store.writesOf("candidateDisconnected")).toEqual([
+      expect.objectContaining({ candidateDisconnected: true, lastUpdate: new Date(T0 + 26_000) }),
+    ]);
+    // Reports stop with the window, before the heartbeat counts as missed.
+    expect(linkEvents(h)).toEqual([
+      ["reportsStopped", 0],
+      ["disconnected", 0],
+    ]);
+  });
+
+  it("a healthy candidate beating every 10 s is never judged disconnected", async () => {
+    const h = harness(activeSession({ lastCandidateHeartbeat: new Date(T0) }), OWNER);
+    await settle();
+    for (let s = 1; s <= 36; s++) {
+      // A beat every 10 s arriving up to 2 s late, reports every 3 s.
+      if (s % 10 === 2) h.store.set({ lastCandidateHeartbeat: new Date(T0 + (s - 2) * 1000) });
+      if (s % 3 === 0) h.store.set({ candidateLastSeen: new Date(T0 + s * 1000) });
+      await vi.advanceTimersByTimeAsync(1_000);
+      expect(h.live.getState().connection).toMatchObject({
+        kind: "connected",
+        reportsStoppedSince: null,
+      });
+    }
+    expect(linkEvents(h)).toEqual([]);
+  });
+
+  it("warns when beats go on but reports stop, records it once, and clears when they resume", async () => {
     const h = harness(
-      activeSession({ lastCandidateHeartbeat: beat, candidateDisconnected: flagged }),
+      activeSession({ lastCandidateHeartbeat: new Date(T0), candidateLastSeen: new Date(T0) }),
       OWNER,
     );
     await settle();
-    expect(h.live.getState().disconnected).toBe(disconnected);
-    expect(h.store.writesOf("candidateDisconnected")).toEqual(
-      writes ? [{ candidateDisconnected: true, lastUpdate: new Date(T0) }] : [],
-    );
+    for (let s = 1; s <= 20; s++) {
+      if (s % 10 === 0) h.store.set({ lastCandidateHeartbeat: new Date(T0 + s * 1000) });
+      await vi.advanceTimersByTimeAsync(1_000);
+    }
+    expect(h.live.getState().connection).toMatchObject({
+      kind: "connected",
+      reportsStoppedSince: T0,
+    });
+    h.store.set({ candidateLastSeen: new Date(T0 + 21_000) });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(h.live.getState().connection).toMatchObject({ reportsStoppedSince: null });
+    expect(linkEvents(h)).toEqual([
+      ["reportsStopped", 0],
+      ["reportsResumed", 20_000],
+    ]);
   });
 
-  it("a fresh heartbeat clears the verdict; the candidate's screen never judges", async () => {
-    const h = harness(activeSession({ lastCandidateHeartbeat: new Date(T0 - 20_000) }), OWNER);
-    await settle();
+  it("a returning beat records the reconnect; a second screen on the same session adds nothing", async () => {
+    const doc = activeSession({ lastCandidateHeartbeat: new Date(T0 - 600_000) });
+    const h = harness(doc, OWNER);
+    await vi.advanceTimersByTimeAsync(1_000);
+    // An old beat is all the screen knows: it waits for the next one before judging.
+    expect(h.live.getState().connection).toEqual({ kind: "checking", since: T0 - 600_000 });
+    await vi.advanceTimersByTimeAsync(13_000);
     expect(h.live.getState().disconnected).toBe(true);
-    h.store.set({ lastCandidateHeartbeat: new Date(T0), candidateDisconnected: false });
-    await settle();
+    // Another of the interviewer's windows opens on what the first has recorded.
+    const second = harness(structuredClone(h.store.doc), OWNER);
+    await vi.advanceTimersByTimeAsync(14_000);
+    expect(
+      second.store.writes.filter((w) => Object.keys(w).some((k) => k.startsWith("timeline"))),
+    ).toEqual([]);
+    h.store.set({ lastCandidateHeartbeat: new Date(T0 + 28_000), candidateDisconnected: false });
+    await vi.advanceTimersByTimeAsync(1_000);
     expect(h.live.getState().disconnected).toBe(false);
+    expect(linkEvents(h)).toEqual([
+      ["disconnected", -600_000],
+      ["reconnected", 28_000],
+    ]);
+  });
 
-    const c = harness(activeSession({ lastCandidateHeartbeat: new Date(T0 - 20_000) }), CANDIDATE);
-    await settle();
-    expect(c.live.getState().disconnected).toBe(false);
+  it("the candidate's screen never judges", async () => {
+    const c = harness(activeSession({ lastCandidateHeartbeat: new Date(T0 - 60_000) }), CANDIDATE);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(c.live.getState()).toMatchObject({
+      disconnected: false,
+      connection: { kind: "waiting" },
+    });
     expect(
       c.store.writesOf("candidateDisconnected").every((w) => w.candidateDisconnected === false),
     ).toBe(true);
@@ -340,6 +413,7 @@ describe("the lifetime", () => {
         wasSuspicious: true,
         lastUpdate: new Date(T0 + 10_000),
         manuallyExpired: true,
+        endReason: "timeLimit",
       },
     ]);
     expect(h.notices).toEqual([SESSION_EXPIRED_NOTICE]);
@@ -385,6 +459,7 @@ describe("expiry", () => {
         endedBy: CANDIDATE.uid,
         wasSuspicious: true,
         finalProcessCount: 2,
+        endReason: "byUser",
       }),
     ]);
   });
@@ -509,6 +584,12 @@ describe("the custom list", () => {
     expect(h.store.writes.at(-1)).toEqual({
       customSuspiciousApps: ["zoom", "sleep"],
       lastUpdate: new Date(T0),
+      [`timeline.customAppAdded-sleep-${T0}`]: {
+        kind: "customAppAdded",
+        at: new Date(T0),
+        actor: "interviewer",
+        entry: "sleep",
+      },
     });
     // Duplicates, in any case, and blanks change nothing.
     expect(h.live.addCustomApp("Sleep")).toBe(false);
@@ -520,9 +601,10 @@ describe("the custom list", () => {
     h.live.removeCustomApp("sleep");
     await settle();
     expect(h.live.getState().customApps).toEqual(["zoom"]);
-    expect(h.store.writes.at(-1)).toEqual({
+    expect(h.store.writesOf("customSuspiciousApps").at(-1)).toEqual({
       customSuspiciousApps: ["zoom"],
       lastUpdate: new Date(T0),
+      [`timeline.customAppRemoved-sleep-${T0}`]: expect.objectContaining({ entry: "sleep" }),
     });
   });
 
@@ -546,11 +628,11 @@ describe("the custom list", () => {
 describe("the video monitor's options", () => {
   const quiet = VIDEO_MONITOR_OPTIONS;
 
-  it("no heartbeat, no verdict, a 3 s refresh, a quiet expiry, a merged list, custom failures notified", async () => {
+  it("a heartbeat, a 3 s refresh, a quiet expiry, a merged list, custom failures notified", async () => {
     const c = harness(activeSession(), CANDIDATE, quiet);
     await settle();
     await vi.advanceTimersByTimeAsync(3000);
-    expect(c.store.writesOf("lastCandidateHeartbeat")).toEqual([]);
+    expect(c.store.writesOf("lastCandidateHeartbeat")).toHaveLength(1);
     expect(c.store.writesOf("candidateProcesses")).toHaveLength(1);
 
     const o = harness(
@@ -563,8 +645,6 @@ describe("the video monitor's options", () => {
       quiet,
     );
     await settle();
-    expect(o.live.getState().disconnected).toBe(false);
-    expect(o.store.writesOf("candidateDisconnected")).toEqual([]);
     expect(o.store.writesOf("suspiciousProcessHistory")).toHaveLength(1);
     o.store.failing.add("customSuspiciousApps");
     o.live.addCustomApp("b");
@@ -575,5 +655,56 @@ describe("the video monitor's options", () => {
     await o.live.expire();
     expect(o.notices).toHaveLength(1);
     expect(o.paths).toEqual(["/dashboard"]);
+  });
+});
+
+describe("the timeline of detections", () => {
+  it("one event per run of a tool however many reports show it; dismissing marks it, keeps it", async () => {
+    const cluely = { pid: "900", name: "c:\\tools\\cluely\\cluely.exe" };
+    const h = harness(activeSession(), OWNER, VIDEO_MONITOR_OPTIONS);
+    await settle();
+    for (let s = 1; s <= 30; s++) {
+      h.store.set({ candidateProcesses: [shell, { ...cluely, pid: s < 15 ? "900" : "901" }] });
+      await vi.advanceTimersByTimeAsync(1_000);
+    }
+    h.store.set({ candidateProcesses: [shell] });
+    await settle();
+    const timeline = h.store.doc?.timeline as Record<string, Record<string, unknown>>;
+    const runs = Object.entries(timeline).filter(([, e]) => e.kind === "detection");
+    expect(runs).toHaveLength(1);
+    const [id, run] = runs[0];
+    expect(run).toMatchObject({
+      tool: "Cluely",
+      path: cluely.name,
+      pids: ["900", "901"],
+      firstSeen: new Date(T0),
+      lastSeen: new Date(T0 + 29_000),
+      goneAt: new Date(T0 + 30_000),
+      goneReason: "gone",
+    });
+    await h.live.dismissDetection(id, "our own screen recorder");
+    expect(timeline[id]).not.toHaveProperty("dismissed"); // the store's copy, not the snapshot
+    expect((h.store.doc?.timeline as Record<string, Record<string, unknown>>)[id]).toMatchObject({
+      kind: "detection",
+      dismissed: { note: "our own screen recorder", at: new Date(T0 + 30_000) },
+    });
+  });
+});
+
+describe("a host that does not answer", () => {
+  it("fails the cycle after the limit, so reports go on once the host answers again", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    let hang = true;
+    h.effects.listProcesses = vi.fn(() =>
+      hang ? new Promise<ProcessInfo[]>(() => {}) : Promise.resolve([shell]),
+    );
+    await vi.advanceTimersByTimeAsync(11_000);
+    expect(h.reports).toEqual([]);
+    expect(logs).toContain(
+      "Failed to update processes: list_processes did not answer within 10000 ms",
+    );
+    hang = false;
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(h.reports.length).toBeGreaterThan(0);
   });
 });

@@ -20,7 +20,19 @@ import {
   storedListWith,
   storedListWithout,
 } from "../processes/customApps";
-import { isHeartbeatStale, remainingLifetimeSeconds } from "../processes/lifetime";
+import { remainingLifetimeSeconds } from "../processes/lifetime";
+import { ConnectionWatch, type Connection } from "../processes/connectionWatch";
+import { DetectionTracker, toolSightings } from "../processes/detectionTracker";
+import {
+  buildDismissal,
+  detectionsOf,
+  EndReason,
+  EventKind,
+  latestOf,
+  recordEvent,
+  timelineOf,
+  type Actor,
+} from "../processes/timeline";
 import type { ProcessInfo } from "../processes/processInfo";
 import {
   mayOpenMonitor,
@@ -62,6 +74,8 @@ export const EXPIRY_FAILED_NOTICE: Notice = {
 export const HEARTBEAT_PERIOD_MS = 10_000;
 export const REPORTER_PERIOD_MS = 3_000;
 const TICK_MS = 1_000;
+/** A host call that has not answered by then counts as failed, so a hung call cannot stop reports. */
+export const HOST_CALL_LIMIT_MS = 10_000;
 
 export interface LiveSessionOptions {
   /** Detection rule for the history, the expiry's verdict and the screen's lists. */
@@ -87,10 +101,11 @@ export const LIVE_MONITOR_OPTIONS: LiveSessionOptions = {
   customAppFailureNotices: null,
 };
 
-/** The video session monitor: no heartbeat, a 3-second refresh, straight to the dashboard on expiry. */
+/** The video session monitor: a 3-second refresh, straight to the dashboard on expiry. */
 export const VIDEO_MONITOR_OPTIONS: LiveSessionOptions = {
   variant: "video-monitor",
-  heartbeat: false,
+  // The interviewer needs the candidate's link on this screen too.
+  heartbeat: true,
   candidateRefreshMs: 3_000,
   expiredNotice: null,
   customAppsUpkeep: "merge",
@@ -136,6 +151,8 @@ export interface LiveSessionState {
   remaining: number;
   expiring: boolean;
   disconnected: boolean;
+  /** The owner's view of the candidate's link, judged every second. */
+  connection: Connection;
   customApps: string[];
 }
 
@@ -159,6 +176,7 @@ export const INITIAL_LIVE_SESSION_STATE: LiveSessionState = Object.freeze({
   remaining: 0,
   expiring: false,
   disconnected: false,
+  connection: { kind: "waiting" },
   customApps: [],
 });
 
@@ -178,6 +196,12 @@ export class LiveSession {
   /** The candidate the running heartbeat beats for; a change restarts it. */
   private heartbeatFor: string | null = null;
   private reporterTimer: Interval | null = null;
+  /** The owner's once-a-second look at the candidate's link. */
+  private watchTimer: Interval | null = null;
+  private readonly connectionWatch = new ConnectionWatch();
+  private readonly detections = new DetectionTracker();
+  /** Link events written by this screen and not yet back in a snapshot, by channel. */
+  private readonly pendingLink = new Map<string, string>();
   // A cycle still waiting for the host or the store is not started twice.
   private refreshBusy = false;
   private reportBusy = false;
@@ -217,6 +241,7 @@ export class LiveSession {
     this.stopRefresh();
     this.stopHeartbeat();
     this.stopReporter();
+    this.stopWatch();
     this.subscribers.clear();
   }
 
@@ -237,8 +262,12 @@ export class LiveSession {
     if (!addition.added) return false;
     this.setState({ customApps: addition.list });
     const stored = storedListWith(this.state.session?.customSuspiciousApps, addition.entry);
+    const now = this.effects.now();
     this.effects
-      .update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) })
+      .update(this.sessionId, {
+        ...buildCustomApps(stored, now),
+        ...recordEvent(EventKind.CustomAppAdded, now, "interviewer", { entry: addition.entry }),
+      })
       .catch((failure) => {
         console.error("Error updating custom suspicious apps:", failure);
         if (this.options.customAppFailureNotices)
@@ -250,13 +279,26 @@ export class LiveSession {
   removeCustomApp(entry: string): void {
     this.setState({ customApps: removeCustomApp(this.state.customApps, entry) });
     const stored = storedListWithout(this.state.session?.customSuspiciousApps, entry);
+    const now = this.effects.now();
     this.effects
-      .update(this.sessionId, { ...buildCustomApps(stored, this.effects.now()) })
+      .update(this.sessionId, {
+        ...buildCustomApps(stored, now),
+        ...recordEvent(EventKind.CustomAppRemoved, now, "interviewer", { entry }),
+      })
       .catch((failure) => {
         console.error("Error removing custom suspicious app:", failure);
         if (this.options.customAppFailureNotices)
           this.effects.notify(this.options.customAppFailureNotices.remove);
       });
+  }
+
+  /** The owner marks a detection as a false positive; it stays in the timeline, marked. */
+  async dismissDetection(detectionId: string, note: string): Promise<void> {
+    const now = this.effects.now();
+    await this.effects.update(this.sessionId, {
+      ...buildDismissal(detectionId, note, now),
+      lastUpdate: now,
+    });
   }
 
   // ---------------------------------------------------------------------------------------------
@@ -294,17 +336,11 @@ export class LiveSession {
       this.keepSession(session);
     }
 
-    if (this.options.heartbeat && roles.isOwner && session.lastCandidateHeartbeat != null) {
-      const stale = isHeartbeatStale(session.lastCandidateHeartbeat, this.effects.now());
-      this.setState({ disconnected: stale });
-      if (stale && session.candidateDisconnected !== true) {
-        try {
-          await this.effects.update(this.sessionId, { ...buildDisconnect(this.effects.now()) });
-        } catch (failure) {
-          console.error("Error marking candidate disconnected:", failure);
-        }
-        if (overtaken()) return;
-      }
+    // The link verdict is taken on the watch timer; a snapshot only brings new receipts.
+    if (roles.isOwner && this.options.heartbeat) {
+      this.connectionWatch.observe(session, this.effects.now().getTime());
+      // Judged after this pass has made its own writes, never in the middle of them.
+      setTimeout(() => this.judgeConnection(), 0);
     }
 
     if (session.status === SessionStatus.Expired) {
@@ -338,6 +374,25 @@ export class LiveSession {
         }
         if (overtaken()) return;
       }
+      // Before the candidate joins the list is empty by rule, which says nothing about tools.
+      if (session.candidateJoined === true) {
+        const custom = this.customLists();
+        const runs = this.detections.plan(
+          detectionsOf(session),
+          toolSightings(
+            flagged,
+            [...(custom.stored ?? []), ...(custom.screen ?? [])],
+            this.options.variant,
+          ),
+          shown,
+          now,
+        );
+        if (runs) {
+          this.effects
+            .update(this.sessionId, { ...runs, lastUpdate: now })
+            .catch((failure) => console.error("Error recording detections:", failure));
+        }
+      }
     }
 
     this.restartLifetime(session);
@@ -365,6 +420,90 @@ export class LiveSession {
   }
 
   // ---------------------------------------------------------------------------------------------
+  // The candidate's link, judged by the owner's screen every second
+
+  private judgeConnection(): void {
+    const { session, roles } = this.state;
+    if (this.stopped || session === null || !roles.isOwner) return;
+    const now = this.effects.now();
+    // While active the host reports every 3 s; before that only the slower refresh writes.
+    const period =
+      session.status === SessionStatus.Active
+        ? REPORTER_PERIOD_MS
+        : this.options.candidateRefreshMs;
+    const connection = this.connectionWatch.verdict(now.getTime(), period);
+    this.setState({ connection, disconnected: connection.kind === "disconnected" });
+    this.recordLink(session, connection, now);
+  }
+
+  /**
+   * The latest link event of a channel: this screen's own write until the snapshot that carries it,
+   * else the stored one.
+   */
+  private linkState(channel: string, kinds: string[], session: SessionDocument): string | null {
+    const stored = latestOf(timelineOf(session), kinds)?.kind ?? null;
+    const pending = this.pendingLink.get(channel);
+    if (pending !== undefined && pending === stored) this.pendingLink.delete(channel);
+    return pending ?? stored;
+  }
+
+  private writeLink(channel: string, kind: string, fields: SessionData): void {
+    this.pendingLink.set(channel, kind);
+    this.effects.update(this.sessionId, fields).catch((failure) => {
+      this.pendingLink.delete(channel);
+      console.error("Error recording the candidate's connection:", failure);
+    });
+  }
+
+  /**
+   * Records changes of the verdict in the timeline, each once however many screens watch: an
+   * event is written only when the latest one of its channel says otherwise, and a disconnect or a
+   * stop is named by its own start, so two screens write the same entry.
+   */
+  private recordLink(session: SessionDocument, connection: Connection, now: Date): void {
+    if (session.status === SessionStatus.Expired || session.candidateJoined !== true) return;
+    const link = this.linkState("link", [EventKind.Disconnected, EventKind.Reconnected], session);
+    const candidate: Actor = "candidate";
+    if (connection.kind === "disconnected" && link !== EventKind.Disconnected) {
+      this.writeLink("link", EventKind.Disconnected, {
+        ...recordEvent(EventKind.Disconnected, new Date(connection.since), candidate),
+        ...(session.candidateDisconnected === true ? {} : buildDisconnect(now)),
+      });
+    } else if (connection.kind === "connected" && link === EventKind.Disconnected) {
+      this.writeLink("link", EventKind.Reconnected, {
+        ...recordEvent(EventKind.Reconnected, now, candidate),
+        lastUpdate: now,
+      });
+    }
+    if (connection.kind !== "connected") return;
+    const reports = this.linkState(
+      "reports",
+      [EventKind.ReportsStopped, EventKind.ReportsResumed],
+      session,
+    );
+    if (connection.reportsStoppedSince !== null && reports !== EventKind.ReportsStopped) {
+      this.writeLink("reports", EventKind.ReportsStopped, {
+        ...recordEvent(
+          EventKind.ReportsStopped,
+          new Date(connection.reportsStoppedSince),
+          candidate,
+        ),
+        lastUpdate: now,
+      });
+    } else if (connection.reportsStoppedSince === null && reports === EventKind.ReportsStopped) {
+      this.writeLink("reports", EventKind.ReportsResumed, {
+        ...recordEvent(EventKind.ReportsResumed, now, candidate),
+        lastUpdate: now,
+      });
+    }
+  }
+
+  private stopWatch(): void {
+    if (this.watchTimer !== null) clearInterval(this.watchTimer);
+    this.watchTimer = null;
+  }
+
+  // ---------------------------------------------------------------------------------------------
   // Lifetime
 
   private restartLifetime(session: SessionDocument): void {
@@ -373,15 +512,15 @@ export class LiveSession {
     this.setState({ remaining });
     this.cancelLifetime();
     if (remaining === 0) {
-      void this.expire();
+      void this.expire(EndReason.TimeLimit);
       return;
     }
-    this.lifetimeOnce = setTimeout(() => void this.expire(), remaining * 1000);
+    this.lifetimeOnce = setTimeout(() => void this.expire(EndReason.TimeLimit), remaining * 1000);
     this.lifetimeTicker = setInterval(() => {
       const before = this.state.remaining;
       const next = Math.max(0, before - 1);
       this.setState({ remaining: next });
-      if (before > 0 && next === 0) void this.expire();
+      if (before > 0 && next === 0) void this.expire(EndReason.TimeLimit);
     }, TICK_MS);
   }
 
@@ -396,7 +535,7 @@ export class LiveSession {
   // Expiry
 
   /** Ends the session; runs once however many triggers fire, again only after a failure. */
-  async expire(): Promise<void> {
+  async expire(reason: string = EndReason.ByUser): Promise<void> {
     if (this.state.expiring || this.stopped) return;
     this.setState({ expiring: true });
     const session = this.state.session ?? {};
@@ -413,7 +552,7 @@ export class LiveSession {
       now: this.effects.now(),
     });
     try {
-      await this.effects.update(this.sessionId, { ...fields });
+      await this.effects.update(this.sessionId, { ...fields, endReason: reason });
     } catch (failure) {
       console.error("Error expiring session:", failure);
       this.effects.notify(EXPIRY_FAILED_NOTICE);
@@ -433,6 +572,13 @@ export class LiveSession {
     if (this.stopped) return;
     const { session, roles, error } = this.state;
     const candidate = session !== null && roles.isCandidate;
+
+    const watching = this.options.heartbeat && session !== null && roles.isOwner && error === "";
+    if (watching && this.watchTimer === null) {
+      this.watchTimer = setInterval(() => this.judgeConnection(), TICK_MS);
+    } else if (!watching) {
+      this.stopWatch();
+    }
 
     if (candidate && this.refreshTimer === null) {
       this.refreshTimer = setInterval(
@@ -463,7 +609,7 @@ export class LiveSession {
     if (this.refreshBusy) return;
     this.refreshBusy = true;
     try {
-      const processes = await this.effects.listProcesses();
+      const processes = await this.listProcessesInTime();
       if (this.stopped) return;
       this.setState({ processes });
       await this.effects.update(this.sessionId, {
@@ -474,6 +620,26 @@ export class LiveSession {
     } finally {
       this.refreshBusy = false;
     }
+  }
+
+  /** The host's process list, or a failure when the host has not answered within the limit. */
+  private listProcessesInTime(): Promise<ProcessInfo[]> {
+    return new Promise((resolve, reject) => {
+      const limit = setTimeout(
+        () => reject(new Error(`list_processes did not answer within ${HOST_CALL_LIMIT_MS} ms`)),
+        HOST_CALL_LIMIT_MS,
+      );
+      this.effects.listProcesses().then(
+        (list) => {
+          clearTimeout(limit);
+          resolve(list);
+        },
+        (failure: unknown) => {
+          clearTimeout(limit);
+          reject(failure instanceof Error ? failure : new Error(String(failure)));
+        },
+      );
+    });
   }
 
   private stopRefresh(): void {
@@ -512,7 +678,7 @@ export class LiveSession {
     if (this.reportBusy) return;
     this.reportBusy = true;
     try {
-      const processes = await this.effects.listProcesses();
+      const processes = await this.listProcessesInTime();
       await this.effects.reportProcesses(this.sessionId, processes);
       console.log(`Updated ${processes.length} processes for session ${this.sessionId}`);
     } catch (failure) {
