@@ -242,6 +242,72 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     ["owner", "candidate"],
   ],
   [
+    "record a detection in the timeline",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        "timeline.detection-cluely-1": {
+          kind: "detection",
+          tool: "Cluely",
+          path: "/opt/cluely/cluely",
+          pid: "42",
+          pids: ["42"],
+          firstSeen: now,
+          lastSeen: now,
+          at: now,
+        },
+        lastUpdate: now,
+      },
+    },
+    ["owner"],
+  ],
+  [
+    "dismiss a detection with a note",
+    "locked",
+    {
+      kind: "update",
+      data: { "timeline.detection-cluely-1.dismissed": { note: "typo", at: now }, lastUpdate: now },
+    },
+    ["owner"],
+  ],
+  [
+    "expire, saying who ended it",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "$self",
+        finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+        endReason: "byUser",
+      },
+    },
+    ["owner", "candidate"],
+  ],
+  [
+    "expire with a made-up reason",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "$self",
+        finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+        endReason: "cheating",
+      },
+    },
+    [],
+  ],
+  [
     "expire in another's name",
     "locked",
     {
