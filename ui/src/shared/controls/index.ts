@@ -12,3 +12,4 @@ export { Card, CardHeader, CardTitle, CardDescription, CardContent, CardFooter }
 export { Alert, AlertTitle, AlertDescription, type AlertVariant } from "./Alert";
 export { Badge, type BadgeVariant } from "./Badge";
 export { cn } from "./classNames";
+export { ConfirmDialog } from "./ConfirmDialog";
