@@ -74,8 +74,8 @@ describe("join screen", { timeout: 30000 }, () => {
       "How it works:",
       "• Enter the session ID provided by the session creator",
       "• Provide the correct password to authenticate",
-      "• You'll be connected to view the live monitoring data",
-      "• This is read-only access for security purposes",
+      "• You'll be told exactly what is shared, and asked to agree, before you join",
+      "• Once joined, this computer shares its running programs with the interviewer until the session ends",
     ]) {
       expect(screen.getAllByText(text).length).toBeGreaterThan(0);
     }
@@ -153,6 +153,14 @@ describe("join screen", { timeout: 30000 }, () => {
     setValue(idField(), "  AbCdEfGhIj12  ");
     setValue(passwordField(), "letmein");
     await ui.click(joinButton());
+    // Nothing is written before the candidate has read what is shared and agreed.
+    const notice = await screen.findByTestId("consent-notice", {}, SLOW);
+    expect(notice.textContent).toContain('While you are in "S"');
+    expect(notice.textContent).toContain("names and full paths of the programs");
+    expect(notice.textContent).toContain("not your screen, your keystrokes or your files");
+    expect(invokeAsUser).not.toHaveBeenCalled();
+    expect(updateSession).not.toHaveBeenCalled();
+    await ui.click(screen.getByRole("button", { name: "I agree" }));
     expect((await screen.findByText(/^monitor /, {}, SLOW)).textContent).toBe(
       "monitor AbCdEfGhIj12",
     );
@@ -170,5 +178,30 @@ describe("join screen", { timeout: 30000 }, () => {
         name: "S",
       }),
     );
+  });
+
+  it("declining the notice writes nothing and leaves the candidate on the join screen", async () => {
+    const ui = userEvent.setup();
+    vi.mocked(readSession).mockResolvedValue({
+      name: "S",
+      password: HASH,
+      status: "waiting",
+      expectedCandidateEmail: "",
+      candidateUserId: null,
+    });
+    renderScreen();
+    setValue(idField(), "AbCdEfGhIj12");
+    setValue(passwordField(), "letmein");
+    await ui.click(joinButton());
+    await ui.click(await screen.findByRole("button", { name: "Decline" }, SLOW));
+    await waitFor(() => expect(screen.queryByTestId("consent-notice")).toBeNull());
+    expect(invokeAsUser).not.toHaveBeenCalled();
+    expect(updateSession).not.toHaveBeenCalled();
+    expect(screen.queryByText(/^monitor /)).toBeNull();
+    expect([idField().value, passwordField().value, joinButton().disabled]).toEqual([
+      "AbCdEfGhIj12",
+      "letmein",
+      false,
+    ]);
   });
 });

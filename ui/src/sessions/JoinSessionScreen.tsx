@@ -1,6 +1,6 @@
 // The candidate's join screen. The video join screen is the same view with its own texts, host
 // command and destination.
-import { useId, useState, type KeyboardEvent } from "react";
+import { useId, useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { LogIn } from "lucide-react";
 import { Background } from "../shared/Background";
@@ -16,9 +16,12 @@ import {
   Input,
   Label,
   PasswordInput,
+  ConfirmDialog,
 } from "../shared/controls";
 import type { GuardedScreenProps } from "../shared/screenProps";
+import { consentNotice } from "./consentNotice";
 import { joinSession, type JoinVariant } from "./joinSessionFlow";
+import type { SessionDocument } from "../processes/sessionDocument";
 import { readSession, sessionDocumentPath, updateSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 import { sessionPasswordMatches } from "./sessionPassword";
@@ -68,8 +71,8 @@ export const interviewJoinOptions: JoinScreenOptions = {
         lines: [
           "• Enter the session ID provided by the session creator",
           "• Provide the correct password to authenticate",
-          "• You'll be connected to view the live monitoring data",
-          "• This is read-only access for security purposes",
+          "• You'll be told exactly what is shared, and asked to agree, before you join",
+          "• Once joined, this computer shares its running programs with the interviewer until the session ends",
         ],
       },
     ],
@@ -88,7 +91,21 @@ export function JoinSessionView({
   const [error, setError] = useState("");
   const [verifying, setVerifying] = useState(false);
   const [showPassword, setShowPassword] = useState(false);
+  const [consentFor, setConsentFor] = useState<SessionDocument | null>(null);
+  const answerConsent = useRef<((agreed: boolean) => void) | null>(null);
   const { texts } = options;
+
+  const askConsent = (session: SessionDocument) =>
+    new Promise<boolean>((resolve) => {
+      answerConsent.current = resolve;
+      setConsentFor(session);
+    });
+  const answer = (agreed: boolean) => {
+    answerConsent.current?.(agreed);
+    answerConsent.current = null;
+    setConsentFor(null);
+  };
+  const notice = consentFor ? consentNotice(consentFor) : null;
 
   const join = () => {
     if (verifying) return;
@@ -102,6 +119,7 @@ export function JoinSessionView({
       setVerifying,
       setError,
       now: () => new Date(),
+      askConsent,
     });
   };
 
@@ -181,6 +199,29 @@ export function JoinSessionView({
             ))}
           </CardContent>
         </Card>
+        <ConfirmDialog
+          open={notice !== null}
+          title={notice?.title ?? ""}
+          confirmLabel={notice?.agree ?? ""}
+          cancelLabel={notice?.decline}
+          confirmVariant="default"
+          onConfirm={() => answer(true)}
+          onCancel={() => answer(false)}
+        >
+          {notice && (
+            <div className="space-y-2" data-testid="consent-notice">
+              {notice.paragraphs.map((p) => (
+                <p key={p}>{p}</p>
+              ))}
+              <ul className="space-y-1">
+                {notice.shared.map((line) => (
+                  <li key={line}>{line}</li>
+                ))}
+              </ul>
+              <p>{notice.notShared}</p>
+            </div>
+          )}
+        </ConfirmDialog>
         <div className="mt-6 flex gap-2" aria-hidden="true">
           <span className="h-2 w-2 animate-pulse rounded-full bg-purple-400" />
           <span className="h-2 w-2 animate-pulse rounded-full bg-indigo-400 [animation-delay:200ms]" />

@@ -46,6 +46,7 @@ function harness(stored: Record<string, unknown> | null, over: Partial<JoinEffec
     setVerifying: (v) => verifying.push(v),
     setError: (e) => errors.push(e),
     now: () => NOW,
+    askConsent: vi.fn(async () => true),
     ...over,
   };
   return { effects, errors, verifying };
@@ -288,5 +289,33 @@ describe("the video kind through the same flow", () => {
       expect.objectContaining({ name: "Untitled Video Session" }),
     );
     expect(effects.navigate).toHaveBeenCalledWith("/video-session-monitor/ABC");
+  });
+});
+
+describe("the candidate's consent", () => {
+  it("is asked once the checks pass; declining writes nothing and leaves the candidate on the screen", async () => {
+    const asked: unknown[] = [];
+    const { effects, errors, verifying } = harness(session(), {
+      askConsent: vi.fn(async (s) => {
+        asked.push(s);
+        return false;
+      }),
+    });
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await expect(joinSession(" ABC ", "open sesame", ME, interview, effects)).resolves.toBe(
+      "declined",
+    );
+    expect(asked).toEqual([expect.objectContaining({ name: "Backend" })]);
+    expect(effects.invokeHost).not.toHaveBeenCalled();
+    expect(effects.updateSession).not.toHaveBeenCalled();
+    expect(effects.navigate).not.toHaveBeenCalled();
+    expect(errors.filter((e) => e !== "")).toEqual([]);
+    expect(verifying).toEqual([true, false]);
+  });
+
+  it("is not asked when a check refuses the join", async () => {
+    const { effects } = harness(session(), {});
+    await joinSession("ABC", "wrong", ME, interview, effects);
+    expect(effects.askConsent).not.toHaveBeenCalled();
   });
 });

@@ -35,9 +35,14 @@ export interface JoinEffects {
   setVerifying(verifying: boolean): void;
   setError(error: string): void;
   now(): Date;
+  /**
+   * Shows the candidate what joining shares, with whom and for how long; true once they agree.
+   * Asked after the checks pass and before anything is written.
+   */
+  askConsent(session: SessionDocument): Promise<boolean>;
 }
 
-export type JoinOutcome = "joined" | "refused" | "failed";
+export type JoinOutcome = "joined" | "refused" | "declined" | "failed";
 
 /** The failure's own message, else the fixed fallback text. */
 export function joinFailureMessage(error: unknown): string {
@@ -76,6 +81,11 @@ export async function joinSession(
       return "refused";
     }
     const admitted = session as SessionDocument;
+    if (!(await effects.askConsent(admitted))) {
+      // Nothing was written: the candidate stays on the join screen with the fields as typed.
+      console.log("Join declined: the candidate did not agree to share");
+      return "declined";
+    }
     const call = variant.hostCall(sessionId, account.uid, admitted);
     try {
       await effects.invokeHost(call.command, call.args);
