@@ -234,3 +234,9 @@ export function activeSession(
     ...extra,
   };
 }
+
+/** The candidate's consent before a join completes: waits for the notice and agrees. */
+export async function agreeToShare(page: Page): Promise<void> {
+  await waitFor(page, "the consent notice", `return !!document.querySelector('[data-testid="consent-notice"]');`, null, 60000);
+  await press(page, "I agree");
+}

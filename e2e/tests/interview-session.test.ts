@@ -37,6 +37,12 @@ async function waitForPath(page: Page, wanted: string | RegExp, timeout = 20000)
 /** Waits for a join to land; a failure names the alert the screen showed instead. */
 async function waitForJoin(w: Window, to: string): Promise<void> {
   try {
+    // Nothing is written before the candidate agrees to what the session shares.
+    await w.page.waitForSelector('[data-testid="consent-notice"]', {
+      state: "attached",
+      timeout: 60000,
+    });
+    await press(w.page, "I agree");
     await waitForPath(w.page, to, 60000);
   } catch (error) {
     const shown = await alertText(w.page).catch(() => null);
@@ -434,15 +440,26 @@ describe("interview sessions", () => {
     assert.equal(again?.status, "active", "the status read is kept");
   });
 
-  test("a session without an e-mail admits the first account and then only it", async () => {
-    const open = await createThroughScreen(interviewer, { email: "", password: "letmein" });
+  test("the form wants a candidate e-mail; a session without one admits the first account and then only it", async () => {
+    const before = await cloud.listSessionIds();
+    await go(interviewer.page, "/create-session");
+    await waitForText(interviewer.page, "Session Configuration");
+    await fill(interviewer.page, "candidate@example.com", "no-at-sign.example.com");
+    await fill(interviewer.page, "Enter a secure password", "letmein");
+    await press(interviewer.page, "Create Session");
+    await cloud.eventually("the refusal dialog", async () => interviewer.dialogs.at(-1));
+    assert.equal(
+      interviewer.dialogs.at(-1),
+      "Error: Invalid Email\nPlease enter a valid candidate email address.",
+    );
+    assert.deepEqual((await cloud.listSessionIds()).sort(), before.sort(), "nothing written");
+
+    // Sessions made before the form asked for an address are open to the first account.
+    const open = await createThroughScreen(interviewer, { email: cand.email, password: "letmein" });
+    await cloud.updateSession(open, { expectedCandidateEmail: "" });
     const doc = await cloud.readSession(open);
     assert.equal(doc?.expectedCandidateEmail, "");
     assert.match(String(doc?.name), /^Session \S+/);
-    await cloud.eventually("the logged invitation failure", async () =>
-      interviewer.console.find((l) => l.startsWith("Email sending failed:")),
-    );
-    assert.deepEqual(interviewer.dialogs, [], "no notification for a failed invitation");
 
     await joinThroughScreen(candidate, open, "letmein");
     await waitForJoin(candidate, `/monitor/${open}`);
@@ -457,6 +474,7 @@ describe("interview sessions", () => {
     const before = await cloud.listSessionIds();
     await go(interviewer.page, "/create-session");
     await waitForText(interviewer.page, "Session Configuration");
+    await fill(interviewer.page, "candidate@example.com", "jane@example.com");
     await fill(interviewer.page, "Enter a secure password", "12345");
     await press(interviewer.page, "Create Session");
     await cloud.eventually("the refusal dialog", async () => interviewer.dialogs.at(-1));

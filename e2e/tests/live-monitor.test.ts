@@ -13,6 +13,7 @@ import type { RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
+  agreeToShare,
   buttonCount,
   go,
   newSessionId,
@@ -116,6 +117,7 @@ describe("live monitor", () => {
     await fill(candidate, "Enter session ID", sessionId);
     await fill(candidate, "Enter session password", password);
     await press(candidate.page, "Join Session");
+    await agreeToShare(candidate.page);
     await waitFor(
       candidate.page,
       "the candidate's monitor",

@@ -81,7 +81,8 @@ after(async () => {
 
 describe("local process monitor", () => {
   test("lists this machine's processes and flags the cluely and interviewcoder copies", async () => {
-    await openScreen("/monitor", "Windows System Monitor");
+    // The window runs on Linux here: the local monitor's title says nothing about Windows.
+    await openScreen("/monitor", "System Monitor");
     await waitForRow("flagged-row", "Cluely", tools.cluely.pid);
     await waitForRow("flagged-row", "Interview Coder", tools.interviewcoder.pid);
     const page = party.page;

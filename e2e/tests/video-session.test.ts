@@ -12,6 +12,7 @@ import type { RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
+  agreeToShare,
   go,
   newSessionId,
   openParty,
@@ -185,6 +186,7 @@ describe("video sessions", () => {
     await fill(candidate, "Enter video session ID", namedId);
     await fill(candidate, "Enter session password", PASSWORD);
     await press(candidate.page, "Join Video Session");
+    await agreeToShare(candidate.page);
     await pathIs(candidate, "the candidate's video monitor", `/video-session-monitor/${namedId}`);
     // This host offers no video join command: the failure is a warning and the join completes.
     assert.ok(
@@ -244,7 +246,7 @@ describe("video sessions", () => {
     await waitFor(
       interviewer.page,
       "the activity alert",
-      `return /^Suspicious activity detected: \\d+ flagged processes$/.test(document.querySelector('[data-testid="history-alert"]')?.textContent ?? "");`,
+      `return /^Suspicious activity detected: \\d+ flagged process(es)?$/.test(document.querySelector('[data-testid="history-alert"]')?.textContent ?? "");`,
       null,
       60000,
     );

@@ -160,7 +160,7 @@ export default function DashboardScreen({
             description={
               busy
                 ? "End your current session before creating a new one"
-                : "Create a new monitoring session with custom settings and real-time alerts, allowing candidate to share there active processes with the interviewer."
+                : "Create a new monitoring session with custom settings and real-time alerts, allowing candidate to share their active processes with the interviewer."
             }
             button={busy ? "Session Active" : "New Session"}
             disabled={busy}

@@ -1,8 +1,8 @@
-// "/monitor": the machine's own processes.
+// "/monitor": the machine's own processes, titled for the system the window runs on.
 import type { GuardedScreenProps } from "../shared/screenProps";
 import { LocalSystemScreen } from "./LocalSystemScreen";
-import { LOCAL_MONITOR } from "./localScreenVariants";
+import { localMonitorFor } from "./localScreenVariants";
 
 export default function LocalMonitorScreen({ user }: GuardedScreenProps) {
-  return <LocalSystemScreen user={user} variant={LOCAL_MONITOR} />;
+  return <LocalSystemScreen user={user} variant={localMonitorFor(navigator.platform)} />;
 }

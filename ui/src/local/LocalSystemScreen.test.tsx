@@ -7,6 +7,7 @@ import { flaggedAlertText, footerText } from "./localMonitorTexts";
 vi.mock("../shared/invoke", () => ({ invoke: vi.fn() }));
 import { invoke } from "../shared/invoke";
 import LocalMonitorScreen from "./LocalMonitorScreen";
+import { localMonitorFor } from "./localScreenVariants";
 import AiSessionScreen from "./AiSessionScreen";
 
 const invokeMock = vi.mocked(invoke);
@@ -99,7 +100,8 @@ describe("local screens: classification shown", () => {
   it.each([
     {
       kind: "monitor" as const,
-      title: "Windows System Monitor",
+      // The page runs on Linux here; the Windows wording is only for Windows.
+      title: "System Monitor",
       flagged: ["Cluely", "Interview Coder"],
       apps: ["Google Chrome", "Discord"],
       figures: ["11", "2", "3", "2"],
@@ -316,5 +318,15 @@ describe("local screen texts", () => {
     [2, "🚨 2 suspicious processes detected! Cluely or related applications found on your system."],
   ])("flagged alert for %i", (count, text) => {
     expect(flaggedAlertText(count)).toBe(text);
+  });
+});
+
+describe("the local monitor's wording by system", () => {
+  it.each([
+    ["Win32", "Windows System Monitor", "Real-time monitoring of your Windows system processes"],
+    ["Linux x86_64", "System Monitor", "Real-time monitoring of your system processes"],
+    ["MacIntel", "System Monitor", "Real-time monitoring of your system processes"],
+  ])("%s", (platform, title, subtitle) => {
+    expect(localMonitorFor(platform)).toMatchObject({ title, subtitle });
   });
 });

@@ -19,6 +19,19 @@ export const LOCAL_MONITOR: LocalScreenVariant = {
   aiScan: false,
 };
 
+/** The same screen on a machine that is not Windows says nothing about Windows. */
+export const LOCAL_MONITOR_OTHER_SYSTEMS: LocalScreenVariant = {
+  ...LOCAL_MONITOR,
+  title: "System Monitor",
+  subtitle: "Real-time monitoring of your system processes",
+  loadingLine: "Scanning system processes through the Quorel desktop host...",
+};
+
+/** The local monitor's texts for the machine the page runs on. */
+export function localMonitorFor(platform: string): LocalScreenVariant {
+  return /^win/i.test(platform) ? LOCAL_MONITOR : LOCAL_MONITOR_OTHER_SYSTEMS;
+}
+
 export const AI_SESSION: LocalScreenVariant = {
   title: "AI System Monitor",
   subtitle: "Real-time monitoring of your local system processes",

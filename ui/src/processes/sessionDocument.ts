@@ -121,6 +121,9 @@ export function asSessionDocument(data: unknown): SessionDocument {
   return data !== null && typeof data === "object" ? (data as SessionDocument) : {};
 }
 
+/** How often the candidate's computer reports its processes while a session is active, in seconds. */
+export const REPORT_PERIOD_SECONDS = 3;
+
 /** Reporting period announced at creation, in seconds; no timer reads it. */
 export const DEFAULT_REFRESH_RATE = 1;
 

@@ -41,6 +41,7 @@ function renderScreen(account: SignedInUser = user) {
 const field = (placeholder: string) => screen.getByPlaceholderText(placeholder) as HTMLInputElement;
 const passwordField = () => field("Enter a secure password");
 const appField = () => field("Add app name to flag as suspicious");
+const emailField = () => field("candidate@example.com");
 // bcrypt at cost 10 takes a while on a busy machine.
 const SLOW = { timeout: 20000 };
 const disabled = (element: HTMLElement) =>
@@ -126,7 +127,7 @@ describe("the form", { timeout: 30000 }, () => {
       "• A unique session ID will be generated",
       "• Session will wait for candidate to join",
       "• Monitoring starts when candidate joins and you begin the session",
-      "• Refresh rate: 1 second",
+      "• Refresh rate: 3 seconds",
     ]) {
       expect(screen.getByText(text)).toBeTruthy();
     }
@@ -188,9 +189,31 @@ describe("creating", { timeout: 30000 }, () => {
     });
   });
 
+  it.each([
+    ["blank", "", true],
+    ["without an at sign", "jane.example.com", false],
+  ])(
+    "refuses a candidate e-mail that is %s, as the video form does, and writes nothing",
+    async (_case, email, buttonWaits) => {
+      const ui = userEvent.setup();
+      renderScreen();
+      setValue(emailField(), email);
+      const create = screen.getByRole("button", { name: "Create Session" });
+      expect(disabled(create)).toBe(buttonWaits);
+      if (!buttonWaits) {
+        await ui.click(create);
+        expect(dialogs).toEqual([
+          "Error: Invalid Email\nPlease enter a valid candidate email address.",
+        ]);
+      }
+      expect(setWholeSession).not.toHaveBeenCalled();
+    },
+  );
+
   it("refuses a five-character password with the notification and writes nothing", async () => {
     const ui = userEvent.setup();
     renderScreen();
+    setValue(emailField(), "jane@example.com");
     setValue(passwordField(), "12345");
     await ui.click(screen.getByRole("button", { name: "Create Session" }));
     expect(dialogs).toEqual([

@@ -20,8 +20,8 @@ import {
 import type { GuardedScreenProps } from "../shared/screenProps";
 import { useToast } from "../shared/toast";
 import { addCustomApp, removeCustomApp } from "../processes/customApps";
-import { createSession, type CreateSessionVariant } from "./createSessionFlow";
-import { buildSessionCreate, DEFAULT_REFRESH_RATE } from "../processes/sessionDocument";
+import { checkCandidateEmail, createSession, type CreateSessionVariant } from "./createSessionFlow";
+import { buildSessionCreate, REPORT_PERIOD_SECONDS } from "../processes/sessionDocument";
 import { serverTime, setWholeSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 import { generateDefaultPassword, generateSessionId } from "./sessionId";
@@ -50,6 +50,7 @@ export interface CreateScreenOptions<Prepared> {
 
 export const interviewCreateVariant: CreateSessionVariant<undefined> = {
   kind: "interview",
+  checkForm: checkCandidateEmail,
   buildDocument: (input) => ({ ...buildSessionCreate(input, serverTime()) }),
   failureLogLine: "Error creating session:",
   failureNotice: { title: "Error", description: "Failed to create session. Please try again." },
@@ -69,11 +70,11 @@ export const interviewCreateOptions: CreateScreenOptions<undefined> = {
       "• A unique session ID will be generated",
       "• Session will wait for candidate to join",
       "• Monitoring starts when candidate joins and you begin the session",
-      `• Refresh rate: ${DEFAULT_REFRESH_RATE} second`,
+      `• Refresh rate: ${REPORT_PERIOD_SECONDS} seconds`,
     ],
   },
   fieldOrder: ["name", "customApps", "email", "password"],
-  emailRequired: false,
+  emailRequired: true,
   variant: interviewCreateVariant,
 };
 

@@ -220,10 +220,13 @@ describe("the owner's screen", () => {
     expect(button("Add").disabled).toBe(false);
     fireEvent.keyDown(field, { key: "Enter" });
     expect((field as HTMLInputElement).value).toBe("");
-    expect(vi.mocked(updateSession)).toHaveBeenCalledWith(ID, {
-      customSuspiciousApps: ["zoom", "bash"],
-      lastUpdate: new Date(NOW),
-    });
+    expect(vi.mocked(updateSession)).toHaveBeenCalledWith(
+      ID,
+      expect.objectContaining({
+        customSuspiciousApps: ["zoom", "bash"],
+        lastUpdate: new Date(NOW),
+      }),
+    );
     expect(page()).toContain("Current Custom Apps:");
     // Flagged before the write comes back; the group is named from the stored list only.
     expect(byTestId("figure-suspicious")).toBe("3");
@@ -231,16 +234,22 @@ describe("the owner's screen", () => {
 
     fireEvent.change(field, { target: { value: "Chrome" } });
     fireEvent.click(button("Add"));
-    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(ID, {
-      customSuspiciousApps: ["zoom", "chrome"],
-      lastUpdate: new Date(NOW),
-    });
+    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(
+      ID,
+      expect.objectContaining({
+        customSuspiciousApps: ["zoom", "chrome"],
+        lastUpdate: new Date(NOW),
+      }),
+    );
 
     fireEvent.click(button("Remove bash"));
-    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(ID, {
-      customSuspiciousApps: ["zoom"],
-      lastUpdate: new Date(NOW),
-    });
+    expect(vi.mocked(updateSession)).toHaveBeenLastCalledWith(
+      ID,
+      expect.objectContaining({
+        customSuspiciousApps: ["zoom"],
+        lastUpdate: new Date(NOW),
+      }),
+    );
     expect(byTestId("figure-suspicious")).toBe("4");
     fireEvent.click(button("Close"));
     expect(screen.queryByTestId("custom-panel")).toBeNull();

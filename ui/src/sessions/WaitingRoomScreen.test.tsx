@@ -115,7 +115,7 @@ describe("listening", () => {
     snapshot({ name: "Backend", candidateJoined: false });
     for (const line of [
       "Session Settings:",
-      "Refresh Rate: 1s",
+      "Refresh Rate: 3s",
       "Instructions for Candidate:",
       "1. Go to the join session page",
       `2. Enter the Session ID: ${ID}`,

@@ -20,7 +20,7 @@ import { copyTextToClipboard } from "./clipboardCopy";
 import {
   asSessionDocument,
   buildStart,
-  DEFAULT_REFRESH_RATE,
+  REPORT_PERIOD_SECONDS,
   type SessionDocument,
 } from "../processes/sessionDocument";
 import { updateSession, watchSession } from "./sessionDocumentStore";
@@ -238,7 +238,7 @@ export function WaitingRoomView({
             <div className="rounded-lg border border-purple-400/20 bg-white/5 p-4 text-sm">
               <h4 className="mb-1 font-semibold">Session Settings:</h4>
               <p>
-                Refresh Rate: <span>{DEFAULT_REFRESH_RATE}s</span>
+                Refresh Rate: <span>{REPORT_PERIOD_SECONDS}s</span>
               </p>
             </div>
 

@@ -77,6 +77,21 @@ export const INVALID_PASSWORD_NOTICE: Notice = {
   description: "Password must be at least 6 characters long.",
 };
 
+export const INVALID_EMAIL_NOTICE: Notice = {
+  title: "Invalid Email",
+  description: "Please enter a valid candidate email address.",
+};
+
+/**
+ * Both kinds of session need the candidate's address: without one the invitation cannot go out and
+ * the session would be open to anyone who learns its password.
+ */
+export function checkCandidateEmail(form: CreateSessionForm): Notice | null {
+  return form.candidateEmail === "" || !form.candidateEmail.includes("@")
+    ? INVALID_EMAIL_NOTICE
+    : null;
+}
+
 export type CreateOutcome = "created" | "refused" | "failed";
 
 export async function createSession<Prepared>(

@@ -509,7 +509,11 @@ describe("the candidate's timers", () => {
     await vi.advanceTimersByTimeAsync(5000);
     expect(h.reports).toHaveLength(2);
     expect(h.store.writesOf("candidateProcesses")).toEqual([
-      { candidateProcesses: [shell, coder], lastUpdate: new Date(T0 + 5000) },
+      {
+        candidateProcesses: [shell, coder],
+        lastUpdate: new Date(T0 + 5000),
+        candidateLastSeen: new Date(T0 + 5000),
+      },
     ]);
     expect(h.live.getState().processes).toEqual([shell, coder]);
 

@@ -1,8 +1,8 @@
 // The interviewer's create screen for a video session: the interview create form with a Daily room
 // requested before the session document is written.
 import { CreateSessionView, type CreateScreenOptions } from "../sessions/CreateSessionScreen";
-import type { CreateSessionVariant } from "../sessions/createSessionFlow";
-import { buildVideoSessionCreate, DEFAULT_REFRESH_RATE } from "../processes/sessionDocument";
+import { checkCandidateEmail, type CreateSessionVariant } from "../sessions/createSessionFlow";
+import { buildVideoSessionCreate, REPORT_PERIOD_SECONDS } from "../processes/sessionDocument";
 import { serverTime } from "../sessions/sessionDocumentStore";
 import { currentIdToken } from "../sessions/sessionHostCalls";
 import { deployment } from "../shared/config";
@@ -17,10 +17,7 @@ export function videoCreateVariant(
 ): CreateSessionVariant<string> {
   return {
     kind: "video",
-    checkForm: (form) =>
-      form.candidateEmail === "" || !form.candidateEmail.includes("@")
-        ? { title: "Invalid Email", description: "Please enter a valid candidate email address." }
-        : null,
+    checkForm: checkCandidateEmail,
     prepare: async ({ form, sessionName, notify }) => {
       try {
         return await requestVideoRoom(
@@ -72,7 +69,7 @@ export const videoCreateOptions: CreateScreenOptions<string> = {
       "• Candidate will receive email with video call link and session details",
       "• Session will wait for candidate to join",
       "• Video interview and process monitoring starts when you begin the session",
-      `• Refresh rate: ${DEFAULT_REFRESH_RATE} second`,
+      `• Refresh rate: ${REPORT_PERIOD_SECONDS} seconds`,
     ],
   },
   fieldOrder: ["name", "email", "customApps", "password"],

@@ -40,7 +40,7 @@ describe("videoMonitorView", () => {
     );
     expect([recorded.suspiciousFigure, recorded.historyAlert]).toEqual([
       1,
-      "Suspicious activity detected: 1 flagged processes",
+      "Suspicious activity detected: 1 flagged process",
     ]);
   });
 

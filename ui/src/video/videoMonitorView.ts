@@ -35,7 +35,7 @@ export function videoMonitorView(state: LiveSessionState, search: string): Video
       : null,
     historyAlert:
       history && history.length > 0
-        ? `Suspicious activity detected: ${history.length} flagged processes`
+        ? `Suspicious activity detected: ${history.length} flagged ${history.length === 1 ? "process" : "processes"}`
         : null,
     suspiciousFigure: history ? history.length : classification.flagged.length,
     footer: videoFooterText(classification.filtered.length, classification.total, search),
