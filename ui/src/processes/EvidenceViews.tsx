@@ -11,8 +11,8 @@ import {
   CardTitle,
   Input,
   cn,
-} from "../shell/controls";
-import type { SessionDocument } from "../sessions/sessionDocument";
+} from "../shared/controls";
+import type { SessionDocument } from "./sessionDocument";
 import type { Connection } from "./connectionWatch";
 import { connectionChip, type ChipTone } from "./connectionTexts";
 import { downloadReport } from "./downloadReport";

@@ -9,7 +9,7 @@
  * as old, but no older than leaves a live candidate time to send the next one: a screen whose clock
  * runs ahead of the server's does not report a disconnect the moment it opens.
  */
-import { timestampMillis, type SessionDocument } from "../sessions/sessionDocument";
+import { timestampMillis, type SessionDocument } from "./sessionDocument";
 
 /** The candidate's screen beats this often. */
 export const HEARTBEAT_PERIOD_MS = 10_000;

@@ -6,8 +6,8 @@
  * updates. The last-seen time moves on in memory at every report but is written only now and then
  * (and whenever a new PID joins the run); closing a run writes the exact time it was last seen.
  */
-import { groupFlagged, type DetectionVariant } from "../sessions/catalogue";
-import type { ProcessInfo } from "../sessions/processInfo";
+import { groupFlagged, type DetectionVariant } from "./catalogue";
+import type { ProcessInfo } from "./processInfo";
 import { EventKind, eventId, timelinePath, type Detection } from "./timeline";
 
 /** How often a running tool's last-seen time is written while nothing else about it changes. */

@@ -1,6 +1,6 @@
 // Hands the session's report files to the window's download handling, which saves them into the
 // user's Downloads folder and tells the user where they went.
-import type { SessionDocument } from "../sessions/sessionDocument";
+import type { SessionDocument } from "./sessionDocument";
 import { reportFiles, type ReportFile } from "./sessionReport";
 
 function saveFile(file: ReportFile): void {

@@ -3,7 +3,7 @@
  * summary by tool, timeline) and a CSV of its events. Both are built from the session document
  * alone, so the dashboard and the monitors produce the same report.
  */
-import { timestampMillis, type SessionDocument } from "../sessions/sessionDocument";
+import { timestampMillis, type SessionDocument } from "./sessionDocument";
 import { detectionsOf, timelineOf, type TimelineEvent } from "./timeline";
 import { describeEvent } from "./timelineText";
 import { formatDuration, summaryByTool, verdictLine, verdictOf } from "./verdict";

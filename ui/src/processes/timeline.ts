@@ -10,7 +10,7 @@
  * The model is open: an event of a kind this build does not know is still shown, by its `title`
  * and `detail` texts when it has them, else by its kind.
  */
-import { timestampMillis, type SessionDocument } from "../sessions/sessionDocument";
+import { timestampMillis, type SessionDocument } from "./sessionDocument";
 
 /** The map field of the session document that holds the recorded events. */
 export const TIMELINE_FIELD = "timeline";

@@ -2,7 +2,8 @@
  * The words for each timeline event, shared by the screens, the HTML report and the CSV. A kind
  * this build does not know shows its own `title` and `detail` texts, or its kind.
  */
-import { EventKind, type TimelineEvent } from "./timeline";
+import type { SessionDocument } from "./sessionDocument";
+import { EventKind, latestOf, timelineOf, type TimelineEvent } from "./timeline";
 import { clockTime, formatDuration } from "./verdict";
 
 export interface EventText {
@@ -78,4 +79,24 @@ export function describeEvent(event: TimelineEvent): EventText {
   const describer = EVENT_DESCRIBERS[event.kind];
   if (describer) return describer(event);
   return { title: text(event.fields.title) || event.kind, detail: text(event.fields.detail) };
+}
+
+/**
+ * Who ended the session and when, told to the one reading it: "You ended …", "The interviewer
+ * ended …", or the time limit. Null while the session has not ended.
+ */
+export function endedLine(
+  session: SessionDocument,
+  viewerUid: string | null | undefined,
+): string | null {
+  const ended = latestOf(timelineOf(session), [EventKind.Ended]);
+  if (!ended) return null;
+  const at = clockTime(ended.at);
+  if (ended.actor === "system")
+    return `The session ended at ${at}: its one-hour time limit was reached.`;
+  if (viewerUid && text(ended.fields.endedBy) === viewerUid)
+    return `You ended this session at ${at}.`;
+  if (ended.actor === "interviewer") return `The interviewer ended this session at ${at}.`;
+  if (ended.actor === "candidate") return `The candidate ended this session at ${at}.`;
+  return `The session ended at ${at}.`;
 }

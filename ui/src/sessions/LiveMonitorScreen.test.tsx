@@ -21,6 +21,7 @@ vi.mock("./sessionDocumentStore", () => ({
 vi.mock("../shared/invoke", () => ({ invoke: vi.fn(async () => []) }));
 vi.mock("./sessionHostCalls", () => ({ invokeAsUser: vi.fn(async () => null) }));
 
+import { clockTime } from "../processes/verdict";
 import LiveMonitorScreen from "./LiveMonitorScreen";
 import { updateSession } from "./sessionDocumentStore";
 
@@ -158,9 +159,8 @@ describe("the owner's screen", () => {
     expect(byTestId("history-banner")).toBe(
       "This session has been flagged as suspicious due to detected cheating tools. Total suspicious processes detected: 1",
     );
-    expect(byTestId("disconnect-banner")).toBe(
-      "Candidate may be disconnected - no heartbeat in over 10 seconds.",
-    );
+    // A beat 15 s old is all the screen knows: it checks before calling a disconnect.
+    expect(screen.queryByTestId("disconnect-banner")).toBeNull();
     expect(screen.queryByTestId("lifetime-banner")).toBeNull();
     expect(byTestId("flagged-alert")).toBe(
       "2 suspicious processes detected! Cheating tools or unauthorized applications found.",
@@ -172,6 +172,37 @@ describe("the owner's screen", () => {
     expect(page()).toContain("System Processes (2)");
     expect(byTestId("footer")).toBe("Live session data • 6 of 6 processes shown");
     expect(screen.queryByTestId("stored-custom-apps")).toBeNull();
+
+    // No beat for 13 s more: the interviewer's own timer calls it, with no snapshot arriving.
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(13_000);
+    });
+    const since = clockTime(NOW - 15_000);
+    expect(byTestId("disconnect-banner")).toBe(
+      `Candidate disconnected - no heartbeat since ${since}. The list below is not current.`,
+    );
+    expect(byTestId("connection-chip")).toBe(`Disconnected since ${since}`);
+    expect(byTestId("stale-list")).toBe("Not current: no process report has arrived.");
+    // The detection went to the timeline (the store is a stub here, so the strip reads as stored).
+    const timelineWrites = vi
+      .mocked(updateSession)
+      .mock.calls.flatMap(([, fields]) => Object.keys(fields))
+      .filter((k) => k.startsWith("timeline.detection-interview-coder-"));
+    expect(timelineWrites).toHaveLength(1);
+    expect(byTestId("verdict-strip")).toBe("Clean so far");
+  });
+
+  it("a live candidate: the chip counts the seconds since the last report; the list is current", async () => {
+    renderMonitor(owner);
+    await snapshot(
+      session({ lastCandidateHeartbeat: new Date(NOW), candidateLastSeen: new Date(NOW) }),
+    );
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(3_000);
+    });
+    expect(byTestId("connection-chip")).toBe("Connected · updated 3 s ago");
+    expect(screen.queryByTestId("stale-list")).toBeNull();
+    expect(screen.queryByTestId("reports-stopped")).toBeNull();
   });
 
   it("searching narrows the lists and the footer, never the total", async () => {
@@ -262,7 +293,17 @@ describe("the owner's screen", () => {
     vi.mocked(updateSession).mockImplementationOnce(
       () => new Promise<void>((resolve) => (finish = resolve)),
     );
+    // A question first; declining changes nothing.
     fireEvent.click(button("Expire Session"));
+    expect(screen.getByTestId("confirm-dialog").textContent).toContain("cannot be started again");
+    fireEvent.click(screen.getByTestId("confirm-cancel"));
+    expect(screen.queryByTestId("confirm-dialog")).toBeNull();
+    expect(vi.mocked(updateSession)).not.toHaveBeenCalledWith(
+      ID,
+      expect.objectContaining({ status: "expired" }),
+    );
+    fireEvent.click(button("Expire Session"));
+    fireEvent.click(screen.getByTestId("confirm-accept"));
     expect(button("Expiring...").disabled).toBe(true);
     expect(vi.mocked(updateSession)).toHaveBeenCalledWith(
       ID,

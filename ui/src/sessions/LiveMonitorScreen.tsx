@@ -17,6 +17,14 @@ import { StoredCustomApps } from "../processes/StoredCustomApps";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
 import { useLiveSession } from "./useLiveSession";
+import { EndedSessionPage, useConfirmedExpire } from "./MonitorEvidence";
+import {
+  ConnectionChip,
+  DownloadReportButton,
+  TimelineCard,
+  VerdictStrip,
+} from "../processes/EvidenceViews";
+import { SessionStatus } from "../processes/sessionDocument";
 
 export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProps) {
   const navigate = useNavigate();
@@ -26,7 +34,21 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
   const [panelOpen, setPanelOpen] = useState(false);
   const back = () => navigate("/dashboard");
 
-  if (state.error !== "") return <SessionErrorPage error={state.error} onBack={back} />;
+  const confirmExpire = useConfirmedExpire(live.expire, "Expire Session");
+
+  if (state.error !== "") {
+    return state.session?.status === SessionStatus.Expired ? (
+      <EndedSessionPage
+        error={state.error}
+        session={state.session}
+        sessionId={sessionId}
+        viewerUid={user?.uid}
+        onBack={back}
+      />
+    ) : (
+      <SessionErrorPage error={state.error} onBack={back} />
+    );
+  }
 
   const view = liveMonitorView(state, search, LIVE_MONITOR_OPTIONS.variant);
   const { classification } = view;
@@ -35,16 +57,21 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
 
   return (
     <Background>
+      <VerdictStrip session={state.session} />
       <div className="mx-auto max-w-7xl space-y-4 px-4 py-6" data-screen="LiveMonitorScreen">
         <MonitorHeader
           variant="live"
           sessionId={sessionId}
           remaining={state.remaining}
           expiring={state.expiring}
-          onExpire={live.expire}
+          onExpire={confirmExpire.ask}
           onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
           onBack={back}
-        />
+        >
+          {isOwner && <ConnectionChip connection={state.connection} now={Date.now()} />}
+          <DownloadReportButton session={state.session} sessionId={sessionId} />
+        </MonitorHeader>
+        {confirmExpire.dialog}
 
         {view.lifetimeBanner && (
           <Banner testId="lifetime-banner" text={view.lifetimeBanner} tone="warning" />
@@ -53,7 +80,10 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
           <Banner testId="history-banner" text={view.historyBanner} tone="danger" />
         )}
         {view.disconnectBanner && (
-          <Banner testId="disconnect-banner" text={view.disconnectBanner} tone="warning" />
+          <Banner testId="disconnect-banner" text={view.disconnectBanner} tone="danger" />
+        )}
+        {view.reportsStoppedBanner && (
+          <Banner testId="reports-stopped" text={view.reportsStoppedBanner} tone="warning" />
         )}
 
         {state.loading ? (
@@ -105,12 +135,24 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
 
             {stored.length > 0 && <StoredCustomApps apps={stored} />}
 
-            <SessionProcessCards
-              variant="live"
-              classification={classification}
-              systemLabel="System Processes"
-              applicationsEmpty="No applications found matching your search."
-              systemEmpty="No system processes found matching your search."
+            {view.staleCaption && (
+              <p className="text-sm font-medium text-amber-200" data-testid="stale-list">
+                {view.staleCaption}
+              </p>
+            )}
+            <div className={view.staleCaption ? "opacity-50 grayscale" : undefined}>
+              <SessionProcessCards
+                variant="live"
+                classification={classification}
+                systemLabel="System Processes"
+                applicationsEmpty="No applications found matching your search."
+                systemEmpty="No system processes found matching your search."
+              />
+            </div>
+
+            <TimelineCard
+              session={state.session}
+              onDismiss={isOwner ? live.dismissDetection : undefined}
             />
 
             <p className="text-center text-sm text-purple-200/70" data-testid="footer">

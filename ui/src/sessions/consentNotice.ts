@@ -1,6 +1,6 @@
 // What a candidate agrees to before a join completes: exactly what leaves their computer, who sees
 // it and for how long. Worded for the candidate, not the interviewer.
-import type { SessionDocument } from "./sessionDocument";
+import type { SessionDocument } from "../processes/sessionDocument";
 
 export interface ConsentNotice {
   title: string;

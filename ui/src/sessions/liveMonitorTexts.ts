@@ -2,6 +2,8 @@
 // carry numbers. Kept apart from the markup so the rules read (and test) on their own.
 import { classify, type Classification, type DetectionVariant } from "../processes/catalogue";
 import { formatHms, showsLifetimeWarning } from "../processes/lifetime";
+import { listIsStale, reportsStoppedWarning, staleListCaption } from "../processes/connectionTexts";
+import { clockTime } from "../processes/verdict";
 import type { LiveSessionState } from "./liveSession";
 
 export interface LiveMonitorView {
@@ -12,11 +14,18 @@ export interface LiveMonitorView {
   lifetimeBanner: string | null;
   historyBanner: string | null;
   disconnectBanner: string | null;
+  /** The heartbeat goes on but the process reports have stopped. */
+  reportsStoppedBanner: string | null;
+  /** Set while the list shown is not the candidate's machine as it is now. */
+  staleCaption: string | null;
   flaggedAlert: string | null;
   footer: string;
 }
 
-export const DISCONNECT_BANNER = "Candidate may be disconnected - no heartbeat in over 10 seconds.";
+/** Judged on the interviewer's own timer after two and a half missed heartbeat periods. */
+export function disconnectBannerText(since: number): string {
+  return `Candidate disconnected - no heartbeat since ${clockTime(since)}. The list below is not current.`;
+}
 
 export function lifetimeBannerText(remaining: number): string | null {
   return showsLifetimeWarning(remaining)
@@ -49,8 +58,8 @@ export function liveMonitorView(
   const historyCount = Array.isArray(session.suspiciousProcessHistory)
     ? session.suspiciousProcessHistory.length
     : 0;
-  const showDisconnect =
-    state.roles.isOwner && (state.disconnected || session.candidateDisconnected === true);
+  const { connection } = state;
+  const owner = state.roles.isOwner;
   return {
     classification,
     historyCount,
@@ -60,7 +69,10 @@ export function liveMonitorView(
       historyCount > 0
         ? `This session has been flagged as suspicious due to detected cheating tools. Total suspicious processes detected: ${historyCount}`
         : null,
-    disconnectBanner: showDisconnect ? DISCONNECT_BANNER : null,
+    disconnectBanner:
+      owner && connection.kind === "disconnected" ? disconnectBannerText(connection.since) : null,
+    reportsStoppedBanner: owner ? reportsStoppedWarning(connection) : null,
+    staleCaption: owner && listIsStale(connection) ? staleListCaption(connection) : null,
     flaggedAlert: flaggedAlertText(classification.flagged.length),
     footer: footerText(classification.filtered.length, classification.total, search),
   };

@@ -176,7 +176,7 @@ export const INITIAL_LIVE_SESSION_STATE: LiveSessionState = Object.freeze({
   remaining: 0,
   expiring: false,
   disconnected: false,
-  connection: { kind: "waiting" },
+  connection: { kind: "waiting" } as Connection,
   customApps: [],
 });
 

@@ -17,6 +17,8 @@ export interface LiveSessionHandle {
   expire(): void;
   addCustomApp(typed: string): boolean;
   removeCustomApp(entry: string): void;
+  /** Rejects when the write fails, so the form can say so. */
+  dismissDetection(id: string, note: string): Promise<void>;
 }
 
 export function useLiveSession(
@@ -56,5 +58,7 @@ export function useLiveSession(
     expire: () => void session?.expire(),
     addCustomApp: (typed) => session?.addCustomApp(typed) ?? false,
     removeCustomApp: (entry) => session?.removeCustomApp(entry),
+    dismissDetection: (id, note) =>
+      session ? session.dismissDetection(id, note) : Promise.reject(new Error("No session")),
   };
 }

@@ -16,6 +16,17 @@ import { SessionProcessCards } from "../processes/SessionProcessCards";
 import { StoredCustomApps } from "../processes/StoredCustomApps";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
 import { useLiveSession } from "../sessions/useLiveSession";
+import { disconnectBannerText } from "../sessions/liveMonitorTexts";
+import { listIsStale, reportsStoppedWarning, staleListCaption } from "../processes/connectionTexts";
+import { EndedSessionPage, useConfirmedExpire } from "../sessions/MonitorEvidence";
+import {
+  ConnectionChip,
+  DownloadReportButton,
+  TimelineCard,
+  VerdictStrip,
+} from "../processes/EvidenceViews";
+import { SessionStatus } from "../processes/sessionDocument";
+
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
 
@@ -37,7 +48,21 @@ export default function VideoSessionMonitorScreen({
   const [search, setSearch] = useState("");
   const back = () => navigate("/dashboard");
 
-  if (state.error !== "") return <SessionErrorPage error={state.error} onBack={back} />;
+  const confirmEnd = useConfirmedExpire(live.expire, "End Session");
+
+  if (state.error !== "") {
+    return state.session?.status === SessionStatus.Expired ? (
+      <EndedSessionPage
+        error={state.error}
+        session={state.session}
+        sessionId={sessionId}
+        viewerUid={user?.uid}
+        onBack={back}
+      />
+    ) : (
+      <SessionErrorPage error={state.error} onBack={back} />
+    );
+  }
   if (!state.session) {
     return (
       <Background>
@@ -52,9 +77,15 @@ export default function VideoSessionMonitorScreen({
   const isOwner = state.roles.isOwner;
   const stored = session.customSuspiciousApps ?? [];
   const videoUrl = typeof session.videoUrl === "string" ? session.videoUrl : "";
+  const { connection } = state;
+  const disconnectBanner =
+    isOwner && connection.kind === "disconnected" ? disconnectBannerText(connection.since) : null;
+  const reportsStopped = isOwner ? reportsStoppedWarning(connection) : null;
+  const staleCaption = isOwner && listIsStale(connection) ? staleListCaption(connection) : null;
 
   return (
     <Background>
+      <VerdictStrip session={session} />
       <div
         className="mx-auto max-w-7xl space-y-4 px-4 py-6"
         data-screen="VideoSessionMonitorScreen"
@@ -65,7 +96,7 @@ export default function VideoSessionMonitorScreen({
           sessionName={session.name}
           remaining={state.remaining}
           expiring={state.expiring}
-          onExpire={live.expire}
+          onExpire={confirmEnd.ask}
           onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
           onBack={back}
         >
@@ -73,7 +104,14 @@ export default function VideoSessionMonitorScreen({
             {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
             {expanded ? "Minimize Video" : "Expand Video"}
           </Button>
+          {isOwner && <ConnectionChip connection={connection} now={Date.now()} />}
+          <DownloadReportButton session={session} sessionId={sessionId} />
         </MonitorHeader>
+        {confirmEnd.dialog}
+        {disconnectBanner && (
+          <Banner testId="disconnect-banner" text={disconnectBanner} tone="danger" />
+        )}
+        {reportsStopped && <Banner testId="reports-stopped" text={reportsStopped} tone="warning" />}
 
         {isOwner && panelOpen && (
           <CustomAppsPanel
@@ -148,18 +186,27 @@ export default function VideoSessionMonitorScreen({
                     placeholder="Search processes..."
                   />
                   {stored.length > 0 && <StoredCustomApps apps={stored} />}
-                  <SessionProcessCards
-                    variant="video"
-                    classification={classification}
-                    systemLabel="System"
-                    applicationsEmpty="No applications found"
-                    systemEmpty="No system processes found"
-                  />
+                  {staleCaption && (
+                    <p className="text-sm font-medium text-amber-200" data-testid="stale-list">
+                      {staleCaption}
+                    </p>
+                  )}
+                  <div className={staleCaption ? "opacity-50 grayscale" : undefined}>
+                    <SessionProcessCards
+                      variant="video"
+                      classification={classification}
+                      systemLabel="System"
+                      applicationsEmpty="No applications found"
+                      systemEmpty="No system processes found"
+                    />
+                  </div>
                 </>
               )}
             </aside>
           )}
         </div>
+
+        <TimelineCard session={session} onDismiss={isOwner ? live.dismissDetection : undefined} />
 
         <p className="text-center text-sm text-purple-200/70" data-testid="footer">
           {view.footer}
