@@ -29,12 +29,13 @@ afterEach(() => {
 
 function store(
   list: () => Promise<SessionRow[]>,
-  remove: (id: string) => Promise<void> = async () => {},
+  expire: (id: string) => Promise<void> = async () => {},
 ): SessionListStore {
   return {
     listUserSessions: vi.fn(list),
     listExpiredSessions: vi.fn(async () => []),
-    deleteSession: vi.fn(remove),
+    deleteSession: vi.fn(async () => {}),
+    expireSession: vi.fn(expire),
   };
 }
 
@@ -77,7 +78,7 @@ describe("DashboardScreen", () => {
     expect(screen.getByText("No sessions found.")).toBeTruthy();
   });
 
-  it("Expire disables only its own row while deleting, then reloads; View opens the live monitor", async () => {
+  it("Expire asks first, ends the session keeping its record, disables only its row; View opens the monitor", async () => {
     let listed: SessionRow[] = [
       { id: "AAA", status: "waiting", createdAt: new Date(Date.now() - 60_000), name: "First" },
       { id: "BBB", status: "active", createdAt: new Date(Date.now() - 60_000), name: "Second" },
@@ -93,16 +94,29 @@ describe("DashboardScreen", () => {
         .getAllByRole("button")
         .filter((b) => /Expir/.test(b.textContent ?? "")) as HTMLButtonElement[];
     fireEvent.click(expireButtons()[0]);
+    expect(screen.getByTestId("confirm-dialog").textContent).toContain('"First" ends for both');
+    fireEvent.click(screen.getByTestId("confirm-cancel"));
+    expect(s.expireSession).not.toHaveBeenCalled();
+    fireEvent.click(expireButtons()[0]);
+    fireEvent.click(screen.getByTestId("confirm-accept"));
     expect(expireButtons().map((b) => [b.textContent, b.disabled])).toEqual([
       ["Expiring...", true],
       ["Expire", false],
     ]);
-    listed = [listed[1]];
+    expect(s.expireSession).toHaveBeenCalledWith(
+      "AAA",
+      expect.objectContaining({ status: "expired", endedBy: "u-1", endReason: "byUser" }),
+    );
+    listed = [{ ...listed[0], status: "expired", expiredAt: new Date() }, listed[1]];
     await act(async () => finish());
     await act(async () => {});
-    expect(s.deleteSession).toHaveBeenCalledWith("AAA");
-    expect(screen.queryByText("First")).toBeNull();
-    fireEvent.click(screen.getByText("View"));
+    expect(s.deleteSession).not.toHaveBeenCalled();
+    // Kept, read-only: no Expire any more, but View and the report.
+    const first = screen.getAllByTestId("session-row")[0];
+    expect(first.textContent).toContain("First");
+    expect(first.textContent).not.toContain("Expire ");
+    expect(first.textContent).toContain("Download report");
+    fireEvent.click(screen.getAllByText("View")[0]);
     expect(screen.getByText("live monitor page")).toBeTruthy();
   });
 });

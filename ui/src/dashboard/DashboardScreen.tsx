@@ -24,7 +24,12 @@ import {
   CardHeader,
   CardTitle,
   cn,
+  ConfirmDialog,
 } from "../shared/controls";
+import { isSessionSuspicious } from "../processes/catalogue";
+import { DownloadReportButton } from "../processes/EvidenceViews";
+import { buildExpiry } from "../processes/sessionDocument";
+import { EndReason } from "../processes/timeline";
 import type { HomeScreenName } from "../shared/screenProps";
 import type { SignedInUser } from "../shared/user";
 import { formatHms } from "../processes/lifetime";
@@ -101,10 +106,23 @@ export default function DashboardScreen({
     if (user?.uid) void cleanUpExpiredSessions(user.uid, store);
   }, [user, store, loadList]);
 
-  const expire = async (id: string) => {
+  const [confirming, setConfirming] = useState<SessionRow | null>(null);
+
+  // Ends the session as a monitor's expiry does; its record stays listed for a day.
+  const expire = async (row: SessionRow) => {
+    const id = row.id;
     setBusyId(id);
     try {
-      await store.deleteSession(id);
+      const processes = Array.isArray(row.candidateProcesses) ? row.candidateProcesses : [];
+      await store.expireSession(id, {
+        ...buildExpiry({
+          userId: user?.uid,
+          finalProcessCount: processes.length,
+          wasSuspicious: isSessionSuspicious(row),
+          now: new Date(),
+        }),
+        endReason: EndReason.ByUser,
+      });
       void loadList();
     } catch (error) {
       console.error("Error expiring session:", error);
@@ -114,7 +132,7 @@ export default function DashboardScreen({
   };
 
   const now = Date.now();
-  const busy = hasRunningSession(sessions);
+  const busy = hasRunningSession(sessions, now);
   const go =
     (path: string, blocked = false) =>
     () => {
@@ -220,7 +238,7 @@ export default function DashboardScreen({
                     row={row}
                     now={now}
                     expiring={busyId === row.id}
-                    onExpire={() => void expire(row.id)}
+                    onExpire={() => setConfirming(row)}
                     onView={() => navigate("/monitor/" + row.id)}
                   />
                 ))}
@@ -229,6 +247,21 @@ export default function DashboardScreen({
           </CardContent>
         </Card>
       </div>
+      <ConfirmDialog
+        open={confirming !== null}
+        title="Expire this session?"
+        confirmLabel="Expire"
+        onConfirm={() => {
+          const row = confirming;
+          setConfirming(null);
+          if (row) void expire(row);
+        }}
+        onCancel={() => setConfirming(null)}
+      >
+        "{confirming ? rowView(confirming, now).title : ""}" ends for both of you at once and cannot
+        be started again; the candidate's computer stops sharing its processes. Its record stays
+        here, read-only, for 24 hours.
+      </ConfirmDialog>
     </Background>
   );
 }
@@ -337,6 +370,7 @@ function SessionRowView(props: {
             {props.expiring ? "Expiring..." : "Expire"}
           </Button>
         ) : null}
+        <DownloadReportButton session={row} sessionId={row.id} />
         <Button variant="outline" size="sm" onClick={props.onView}>
           View
         </Button>

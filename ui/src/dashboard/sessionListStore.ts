@@ -1,5 +1,14 @@
 // The dashboard's reads and deletes on the session collection: one-time queries, no listeners.
-import { collection, deleteDoc, doc, getDocs, limit, query, where } from "firebase/firestore";
+import {
+  collection,
+  deleteDoc,
+  doc,
+  getDocs,
+  limit,
+  query,
+  updateDoc,
+  where,
+} from "firebase/firestore";
 import { db } from "../shared/cloud";
 import { SESSIONS_COLLECTION, SessionStatus } from "../processes/sessionDocument";
 import type { SessionRow } from "./sessionRows";
@@ -10,6 +19,8 @@ export interface SessionListStore {
   /** All of the user's sessions whose status is "expired". */
   listExpiredSessions(uid: string): Promise<SessionRow[]>;
   deleteSession(id: string): Promise<void>;
+  /** Ends a session the way a monitor's expiry does, keeping its record. */
+  expireSession(id: string, fields: Record<string, unknown>): Promise<void>;
 }
 
 const sessions = () => collection(db, SESSIONS_COLLECTION);
@@ -26,4 +37,5 @@ export const firestoreSessionList: SessionListStore = {
       query(sessions(), where("userId", "==", uid), where("status", "==", SessionStatus.Expired)),
     ),
   deleteSession: (id) => deleteDoc(doc(db, SESSIONS_COLLECTION, id)),
+  expireSession: (id, fields) => updateDoc(doc(db, SESSIONS_COLLECTION, id), fields),
 };

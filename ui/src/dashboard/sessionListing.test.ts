@@ -20,6 +20,7 @@ function fakeStore(
       if (id === failDelete) throw new Error("permission denied");
       deleted.push(id);
     }),
+    expireSession: vi.fn(async () => {}),
   };
 }
 
@@ -30,30 +31,28 @@ beforeEach(() => {
 afterEach(() => vi.restoreAllMocks());
 
 describe("list load", () => {
-  it("deletes sessions past their hour or expired and keeps the rest in order", async () => {
+  it("keeps ended sessions for a day as evidence, deletes them after, keeps the rest in order", async () => {
     const store = fakeStore([
       { id: "a", status: "waiting", createdAt: minutesAgo(59) },
-      { id: "b", status: "expired", createdAt: minutesAgo(10) },
+      { id: "b", status: "expired", createdAt: minutesAgo(10), expiredAt: minutesAgo(1) },
       { id: "c", status: "active", createdAt: minutesAgo(60) },
       { id: "d", status: "waiting" },
       { id: "e", status: "ended", createdAt: minutesAgo(5) },
+      { id: "f", status: "expired", createdAt: minutesAgo(1510), expiredAt: minutesAgo(1500) },
+      { id: "g", status: "waiting", createdAt: minutesAgo(25 * 60) },
     ]);
     const outcome = await loadSessionList("u1", store, () => NOW);
     expect(outcome).toEqual({
       ok: true,
-      rows: [
-        expect.objectContaining({ id: "a" }),
-        expect.objectContaining({ id: "d" }),
-        expect.objectContaining({ id: "e" }),
-      ],
+      rows: ["a", "b", "c", "d", "e"].map((id) => expect.objectContaining({ id })),
     });
-    expect(store.deleted.sort()).toEqual(["b", "c"]);
-    expect(console.log).toHaveBeenCalledWith("🧹 Deleting expired session: b");
-    expect(console.log).toHaveBeenCalledWith("📦 Sessions found:", 5);
+    expect(store.deleted.sort()).toEqual(["f", "g"]);
+    expect(console.log).toHaveBeenCalledWith("🧹 Deleting expired session: f");
+    expect(console.log).toHaveBeenCalledWith("📦 Sessions found:", 7);
   });
 
   it("a failed deletion fails the load with the service's message", async () => {
-    const store = fakeStore([{ id: "x", status: "expired" }], [], "x");
+    const store = fakeStore([{ id: "x", status: "expired", expiredAt: minutesAgo(3000) }], [], "x");
     expect(await loadSessionList("u1", store, () => NOW)).toEqual({
       ok: false,
       message: "permission denied",

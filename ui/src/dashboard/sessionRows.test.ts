@@ -67,10 +67,12 @@ describe("remaining time, running, badge and status word", () => {
   it.each([
     [[], false],
     [[{ status: "ended" }, { status: "expired" }], false],
-    [[{ status: "ended" }, { status: "waiting", createdAt: ago(7200) }], true],
+    // Past its hour a session is kept as evidence, not as a running one.
+    [[{ status: "ended" }, { status: "waiting", createdAt: ago(7200) }], false],
+    [[{ status: "waiting", createdAt: ago(3000) }], true],
     [[{}], true],
   ] as const)("running session among %o: %s", (rows, expected) => {
-    expect(hasRunningSession(rows as never)).toBe(expected);
+    expect(hasRunningSession(rows as never, NOW)).toBe(expected);
   });
 });
 

@@ -48,10 +48,16 @@ export function relativeCreatedTime(createdAt: unknown): string {
   return formatDistanceToNow(created, { addSuffix: true });
 }
 
-/** Any listed session that is neither expired nor ended, whatever its remaining time. */
-export function hasRunningSession(rows: readonly SessionDocument[]): boolean {
+/**
+ * Any listed session that is neither expired nor ended and has not outlived its hour. Sessions
+ * past their hour stay listed for a day as evidence; they no longer hold up a new session.
+ */
+export function hasRunningSession(rows: readonly SessionDocument[], now: Date | number): boolean {
   return rows.some(
-    (row) => row.status !== SessionStatus.Expired && row.status !== SessionStatus.Ended,
+    (row) =>
+      row.status !== SessionStatus.Expired &&
+      row.status !== SessionStatus.Ended &&
+      (timestampMillis(row.createdAt) === null || remainingSeconds(row.createdAt, now) > 0),
   );
 }
 

@@ -2,7 +2,7 @@
  * A session lives one hour from `createdAt` (server time), counted by each screen's own clock;
  * the candidate's liveness is a heartbeat no older than ten seconds.
  */
-import { isFinishedStatus, SessionStatus, timestampMillis } from "./sessionDocument";
+import { isFinishedStatus, timestampMillis } from "./sessionDocument";
 import type { SessionDocument } from "./sessionDocument";
 
 export const SESSION_LIFETIME_SECONDS = 3600;
@@ -37,14 +37,29 @@ export function isSessionRunning(session: SessionDocument, now: Date | number): 
   return !isFinishedStatus(session.status) && remainingSeconds(session.createdAt, now) > 0;
 }
 
+/** An ended session stays on the dashboard, read-only, this long: the evidence its text promises. */
+export const EVIDENCE_KEPT_MS = 24 * 3600 * 1000;
+
 /**
- * The dashboard's clean-up test at a list load: the session is expired, or it was created at
- * least one hour ago.
+ * When a session ended: its expiry, or, for one that nobody expired, the end of its hour; null
+ * when neither is known.
+ */
+export function sessionEndMillis(session: SessionDocument): number | null {
+  const expired = timestampMillis(session.expiredAt);
+  if (expired !== null) return expired;
+  const created = timestampMillis(session.createdAt);
+  return created === null ? null : created + SESSION_LIFETIME_MS;
+}
+
+/**
+ * The dashboard's clean-up test at a list load: the session ended (expired, or outlived its hour)
+ * at least a day ago. Until then it stays listed as evidence.
  */
 export function isDueForDeletion(session: SessionDocument, now: Date | number): boolean {
-  if (session.status === SessionStatus.Expired) return true;
-  const created = timestampMillis(session.createdAt);
-  return created !== null && millisOf(now) - created >= SESSION_LIFETIME_MS;
+  const ended = sessionEndMillis(session);
+  if (ended === null) return false;
+  const finished = isFinishedStatus(session.status) || millisOf(now) >= ended;
+  return finished && millisOf(now) - ended >= EVIDENCE_KEPT_MS;
 }
 
 /** True when the heartbeat is present and more than ten seconds older than `now`. */
