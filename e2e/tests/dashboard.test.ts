@@ -128,9 +128,18 @@ describe("dashboard", () => {
     );
   });
 
-  test("each kind of row, deletions at the list load, and the running-session rule", async () => {
+  test("each kind of row, evidence kept for a day, deletions at the list load, and the running-session rule", async () => {
     const waiting = await seed("a", { status: "waiting", createdAt: minutesAgo(59) });
-    const expired = await seed("b", { status: "expired", createdAt: minutesAgo(10) });
+    const expired = await seed("b", {
+      status: "expired",
+      createdAt: minutesAgo(10),
+      expiredAt: minutesAgo(2),
+    });
+    const longEnded = await seed("h", {
+      status: "expired",
+      createdAt: minutesAgo(26 * 60),
+      expiredAt: minutesAgo(25 * 60),
+    });
     const ended = await seed("c", { status: "ended", createdAt: minutesAgo(5) });
     const undated = await seed("d", { status: "active" });
     const flagged = await seed("e", {
@@ -147,17 +156,23 @@ describe("dashboard", () => {
     });
     await reloadDashboard();
     await cloud.eventually(
-      "the expired session deleted",
-      async () => ((await cloud.readSession(expired)) === undefined ? true : undefined),
+      "the session ended over a day ago deleted",
+      async () => ((await cloud.readSession(longEnded)) === undefined ? true : undefined),
       30000,
     );
     const byId = new Map((await rows()).map((r) => [r.id, r]));
-    assert.deepEqual([...byId.keys()], [waiting, ended, undated, flagged]);
+    assert.deepEqual([...byId.keys()], [waiting, expired, ended, undated, flagged]);
+    // Ended two minutes ago: kept, read-only, with its report.
+    const b = byId.get(expired)!;
+    assert.deepEqual(
+      [b.badge, b.remaining, b.buttons],
+      ["Expired", null, ["Download report", "View"]],
+    );
 
     const a = byId.get(waiting)!;
     assert.equal(a.badge, "Active");
     assert.match(a.remaining ?? "", /^Time remaining: 00:0[01]:\d\d$/);
-    assert.deepEqual(a.buttons, ["Expire", "View"]);
+    assert.deepEqual(a.buttons, ["Expire", "Download report", "View"]);
     assert.match(
       a.details,
       new RegExp(`^ID: ${waiting} • (59 minutes|about 1 hour) ago • 0 processes$`),
@@ -167,11 +182,14 @@ describe("dashboard", () => {
     const c = byId.get(ended)!;
     assert.deepEqual(
       [c.badge, c.status, c.remaining, c.buttons],
-      ["Ended", "Ended", null, ["View"]],
+      ["Ended", "Ended", null, ["Download report", "View"]],
     );
 
     const d = byId.get(undated)!;
-    assert.deepEqual([d.badge, d.remaining, d.buttons], ["Expired", null, ["View"]]);
+    assert.deepEqual(
+      [d.badge, d.remaining, d.buttons],
+      ["Expired", null, ["Download report", "View"]],
+    );
     assert.match(d.details, /• Unknown time •/);
     assert.ok(await cloud.readSession(undated), "the undated session stays");
 
@@ -189,20 +207,32 @@ describe("dashboard", () => {
       ["Run AI Analysis", true],
     ]);
 
-    // Expire deletes the document and the row goes at the reload.
+    // Expire asks first, then ends the session in the owner's name; the row stays, read-only.
     await party.page
       .locator(`[data-session-id="${waiting}"] button`)
       .filter({ hasText: "Expire" })
       .click({ force: true });
-    await cloud.eventually(
-      "the expired document gone",
-      async () => ((await cloud.readSession(waiting)) === undefined ? true : undefined),
-      30000,
-    );
     await waitFor(
       party.page,
-      "the row gone",
-      `return !document.querySelector('[data-session-id="${waiting}"]');`,
+      "the question",
+      `return !!document.querySelector('[data-testid="confirm-dialog"]');`,
+    );
+    assert.equal(await cloud.readSession(waiting).then((s) => s?.status), "waiting");
+    await party.page.locator('[data-testid="confirm-accept"]').click({ force: true });
+    const doc = await cloud.eventually(
+      "the expiry",
+      async () => {
+        const s = await cloud.readSession(waiting);
+        return s?.status === "expired" ? s : undefined;
+      },
+      30000,
+    );
+    assert.equal(doc.endedBy, account.uid);
+    assert.equal(doc.endReason, "byUser");
+    await waitFor(
+      party.page,
+      "the row read-only",
+      `const r = document.querySelector('[data-session-id="${waiting}"]'); return !!r && ![...r.querySelectorAll("button")].some((b) => b.textContent.trim() === "Expire");`,
       null,
       30000,
     );

@@ -14,6 +14,7 @@ import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
   agreeToShare,
+  confirmDialog,
   buttonCount,
   go,
   newSessionId,
@@ -285,21 +286,34 @@ describe("live monitor", () => {
     await stopTool(tool);
   });
 
-  test("a silent candidate is judged disconnected at the next snapshot; reopening clears it", async () => {
-    await candidate.app.close();
-    const last = (await cloud.readSession(sessionId))?.lastCandidateHeartbeat as Date;
-    await cloud.updateSession(sessionId, { candidateDisconnected: false });
-    await new Promise((r) => setTimeout(r, Math.max(0, last.getTime() + 11_000 - Date.now())));
-    // Any change of the document brings the interviewer a snapshot.
-    await cloud.updateSession(sessionId, { lastUpdate: new Date() });
-    await waitForTestId(
+  test("a killed candidate window is judged disconnected within 30 s with no other change; reopening clears it", async () => {
+    const killedAt = Date.now();
+    process.kill(-candidate.app.child.pid!, "SIGKILL");
+    await waitFor(
       interviewer.page,
-      "disconnect-banner",
-      "Candidate may be disconnected - no heartbeat in over 10 seconds.",
+      "the disconnected chip",
+      `return /^Disconnected since \\d\\d:\\d\\d:\\d\\d$/.test(document.querySelector('[data-testid="connection-chip"]')?.textContent ?? "");`,
+      null,
+      40_000,
+    );
+    const judgedAfter = Date.now() - killedAt;
+    console.log(`disconnect judged ${judgedAfter} ms after the candidate's window was killed`);
+    assert.ok(judgedAfter <= 30_000, `judged after ${judgedAfter} ms`);
+    assert.match(
+      (await testIdText(interviewer.page, "disconnect-banner")) ?? "",
+      /^Candidate disconnected - no heartbeat since \d\d:\d\d:\d\d\. The list below is not current\.$/,
     );
     await cloud.eventually("the stored flag", async () =>
       (await cloud.readSession(sessionId))?.candidateDisconnected === true ? true : undefined,
     );
+    await cloud.eventually("the timeline's disconnect", async () =>
+      Object.values(
+        ((await cloud.readSession(sessionId))?.timeline ?? {}) as Record<string, { kind: string }>,
+      ).some((e) => e.kind === "disconnected")
+        ? true
+        : undefined,
+    );
+    await candidate.app.close();
 
     candidate = await openWindow("candidate"); // the stored account signs in again
     await waitForDashboard(candidate.page);
@@ -310,6 +324,7 @@ describe("live monitor", () => {
 
   test("the candidate's expire names the candidate; the interviewer's screen shows the expiry", async () => {
     await press(candidate.page, "Expire Session");
+    await confirmDialog(candidate.page);
     await waitFor(candidate.page, "the dashboard", `return location.pathname === "/dashboard";`);
     assert.deepEqual(candidate.dialogs.slice(-1), [EXPIRED_DIALOG]);
     const doc = await cloud.readSession(sessionId);
@@ -321,6 +336,12 @@ describe("live monitor", () => {
     assert.equal(typeof doc?.finalProcessCount, "number");
     assert.ok((doc?.finalProcessCount as number) > 0);
     await waitForTestId(interviewer.page, "session-error-text", EXPIRED_TEXT);
+    // The other party is told who ended it and when.
+    await waitFor(
+      interviewer.page,
+      "who ended it",
+      `return /^The candidate ended this session at \\d\\d:\\d\\d:\\d\\d\\.$/.test(document.querySelector('[data-testid="ended-by"]')?.textContent ?? "");`,
+    );
   });
 
   test("59 min 50 s old: the five-minute banner, then expiry by itself at the hour; the other party sees it expired", async () => {

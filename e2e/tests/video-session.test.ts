@@ -13,6 +13,7 @@ import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
   agreeToShare,
+  confirmDialog,
   go,
   newSessionId,
   openParty,
@@ -259,6 +260,7 @@ describe("video sessions", () => {
 
   test('"End Session" by the candidate expires the session in their name, with no notice', async () => {
     await press(candidate.page, "End Session");
+    await confirmDialog(candidate.page);
     await pathIs(candidate, "the candidate's dashboard", "/dashboard");
     const doc = await cloud.eventually(
       "the expiry",

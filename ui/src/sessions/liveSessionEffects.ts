@@ -2,6 +2,7 @@
 // host (process reports carry the signed-in account's ID token) and the monitors' notifier.
 import { alertNotifier } from "../shared/alertNotifier";
 import { invoke } from "../shared/invoke";
+import { injectedFault } from "../shared/testFaults";
 import type { LiveSessionEffects } from "./liveSession";
 import { toProcessList, type ProcessInfo } from "../processes/processInfo";
 import { serverTime, updateSession, watchSession } from "./sessionDocumentStore";
@@ -16,7 +17,10 @@ export function appLiveSessionEffects(navigate: (path: string) => void): LiveSes
       }),
     update: (sessionId, fields) => updateSession(sessionId, fields),
     serverTime: () => serverTime(),
-    listProcesses: async () => toProcessList(await invoke<unknown>("list_processes")),
+    listProcesses: async () => {
+      await injectedFault("list_processes");
+      return toProcessList(await invoke<unknown>("list_processes"));
+    },
     reportProcesses: async (sessionId: string, processes: ProcessInfo[]) => {
       await invokeAsUser("update_candidate_processes", { sessionId, processes });
     },
