@@ -1,7 +1,52 @@
 // Hands the session's report files to the window's download handling, which saves them into the
-// user's Downloads folder and tells the user where they went.
+// user's Downloads folder and reports each saved file back with a `quorel-download` event; once
+// all files of a report are accounted for, the user is told where they went.
+import { alertNotifier, type Notice } from "../shared/alertNotifier";
 import type { SessionDocument } from "./sessionDocument";
 import { reportFiles, type ReportFile } from "./sessionReport";
+
+interface SavedFile {
+  fileName: string;
+  directory: string;
+  ok: boolean;
+}
+
+declare global {
+  interface WindowEventMap {
+    "quorel-download": CustomEvent<SavedFile>;
+  }
+}
+
+/** The one notice for a report's files, from what the window reported. */
+export function savedNotice(saved: readonly SavedFile[]): Notice {
+  const failed = saved.filter((f) => !f.ok);
+  if (failed.length > 0) {
+    return {
+      title: "Report not saved",
+      description: `Could not save ${failed.map((f) => f.fileName).join(", ")}. Please try again.`,
+      variant: "destructive",
+    };
+  }
+  const folder = saved[0]?.directory ?? "";
+  return {
+    title: "Report saved",
+    description: `Saved to ${folder}: ${saved.map((f) => f.fileName).join(", ")}`,
+  };
+}
+
+let awaiting = 0;
+let collected: SavedFile[] = [];
+let listening = false;
+
+function onSaved(event: CustomEvent<SavedFile>): void {
+  if (awaiting === 0) return;
+  collected.push(event.detail);
+  if (collected.length < awaiting) return;
+  const notice = savedNotice(collected);
+  awaiting = 0;
+  collected = [];
+  alertNotifier(notice);
+}
 
 function saveFile(file: ReportFile): void {
   const url = URL.createObjectURL(
@@ -10,7 +55,6 @@ function saveFile(file: ReportFile): void {
   const link = document.createElement("a");
   link.href = url;
   link.download = file.name;
-  link.rel = "noopener";
   document.body.appendChild(link);
   link.click();
   link.remove();
@@ -19,5 +63,12 @@ function saveFile(file: ReportFile): void {
 }
 
 export function downloadReport(session: SessionDocument, sessionId: string): void {
-  for (const file of reportFiles(session, { sessionId, now: Date.now() })) saveFile(file);
+  if (!listening) {
+    window.addEventListener("quorel-download", onSaved);
+    listening = true;
+  }
+  const files = reportFiles(session, { sessionId, now: Date.now() });
+  awaiting = files.length;
+  collected = [];
+  for (const file of files) saveFile(file);
 }

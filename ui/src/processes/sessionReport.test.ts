@@ -118,3 +118,24 @@ describe("session report files", () => {
     ]);
   });
 });
+
+describe("the notice once a report's files are saved", () => {
+  it("names the folder and every file, or what failed", async () => {
+    const { savedNotice } = await import("./downloadReport");
+    expect(
+      savedNotice([
+        { fileName: "a-report.html", directory: "/home/ada/Downloads", ok: true },
+        { fileName: "a-events (1).csv", directory: "/home/ada/Downloads", ok: true },
+      ]),
+    ).toEqual({
+      title: "Report saved",
+      description: "Saved to /home/ada/Downloads: a-report.html, a-events (1).csv",
+    });
+    expect(
+      savedNotice([
+        { fileName: "a-report.html", directory: "/d", ok: true },
+        { fileName: "a-events.csv", directory: "/d", ok: false },
+      ]),
+    ).toMatchObject({ title: "Report not saved", variant: "destructive" });
+  });
+});
