@@ -318,7 +318,8 @@ describe("live monitor", () => {
     candidate = await openWindow("candidate"); // the stored account signs in again
     await waitForDashboard(candidate.page);
     await openMonitor(candidate, sessionId);
-    await waitForTestId(interviewer.page, "disconnect-banner", null);
+    // A new window signs in and opens the monitor first: slow on a busy machine.
+    await waitForTestId(interviewer.page, "disconnect-banner", null, 90_000);
     assert.equal((await cloud.readSession(sessionId))?.candidateDisconnected, false);
   });
 

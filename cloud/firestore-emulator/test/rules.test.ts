@@ -263,6 +263,24 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     ["owner"],
   ],
   [
+    "remove a custom application, recording it in the timeline",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        customSuspiciousApps: ["zz-marker"],
+        lastUpdate: now,
+        "timeline.customAppRemoved-qmarkmxpcd7er-1765843110000": {
+          kind: "customAppRemoved",
+          at: now,
+          actor: "interviewer",
+          entry: "qmarkmxpcd7er",
+        },
+      },
+    },
+    ["owner"],
+  ],
+  [
     "dismiss a detection with a note",
     "locked",
     {

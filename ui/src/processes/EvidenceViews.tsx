@@ -33,7 +33,8 @@ export function ConnectionChip({ connection, now }: { connection: Connection; no
   return (
     <span
       className={cn(
-        "inline-flex items-center gap-1.5 rounded-full border px-3 py-1 text-xs font-medium",
+        // A steady width: the seconds tick without reflowing the header around them.
+        "inline-flex min-w-[15rem] items-center justify-center gap-1.5 rounded-full border px-3 py-1 text-xs font-medium tabular-nums",
         CHIP_TONES[tone],
       )}
       data-testid="connection-chip"
@@ -61,7 +62,7 @@ export function VerdictStrip({ session }: { session: SessionDocument | null }) {
   return (
     <div
       className={cn(
-        "sticky top-0 z-30 flex flex-wrap items-center gap-x-4 gap-y-1 rounded-b-lg border px-4 py-2 text-sm shadow-lg backdrop-blur",
+        "relative z-30 flex shrink-0 flex-wrap items-center gap-x-4 gap-y-1 border-b px-4 py-2 text-sm shadow-lg",
         clean
           ? "border-green-500/40 bg-green-950/80 text-green-100"
           : "border-red-500/60 bg-red-950/90 text-red-100",

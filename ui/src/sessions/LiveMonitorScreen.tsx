@@ -57,109 +57,118 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
 
   return (
     <Background>
-      <VerdictStrip session={state.session} />
-      <div className="mx-auto max-w-7xl space-y-4 px-4 py-6" data-screen="LiveMonitorScreen">
-        <MonitorHeader
-          variant="live"
-          sessionId={sessionId}
-          remaining={state.remaining}
-          expiring={state.expiring}
-          onExpire={confirmExpire.ask}
-          onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
-          onBack={back}
-        >
-          {isOwner && <ConnectionChip connection={state.connection} now={Date.now()} />}
-          <DownloadReportButton session={state.session} sessionId={sessionId} />
-        </MonitorHeader>
-        {confirmExpire.dialog}
-
-        {view.lifetimeBanner && (
-          <Banner testId="lifetime-banner" text={view.lifetimeBanner} tone="warning" />
-        )}
-        {view.historyBanner && (
-          <Banner testId="history-banner" text={view.historyBanner} tone="danger" />
-        )}
-        {view.disconnectBanner && (
-          <Banner testId="disconnect-banner" text={view.disconnectBanner} tone="danger" />
-        )}
-        {view.reportsStoppedBanner && (
-          <Banner testId="reports-stopped" text={view.reportsStoppedBanner} tone="warning" />
-        )}
-
-        {state.loading ? (
-          <LoadingBlock testId="loading" line="Loading session data..." />
-        ) : (
-          <>
-            <ProcessFigures
+      {/* The strip stays in view: only the part below it scrolls. */}
+      <div className="flex h-screen flex-col">
+        <VerdictStrip session={state.session} />
+        <div className="min-h-0 flex-1 overflow-y-auto">
+          <div className="mx-auto max-w-7xl space-y-4 px-4 py-6" data-screen="LiveMonitorScreen">
+            <MonitorHeader
               variant="live"
-              figures={[
-                { label: "Total Processes", value: classification.total, testId: "figure-total" },
-                {
-                  label: "Running Apps",
-                  value: classification.applicationGroups.length,
-                  testId: "figure-apps",
-                },
-                {
-                  label: "System Processes",
-                  value: classification.systemProcesses.length,
-                  testId: "figure-system",
-                },
-                {
-                  label: "Suspicious Detections",
-                  value: view.suspiciousDetections,
-                  testId: "figure-suspicious",
-                },
-              ]}
-            />
+              sessionId={sessionId}
+              remaining={state.remaining}
+              expiring={state.expiring}
+              onExpire={confirmExpire.ask}
+              onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
+              onBack={back}
+            >
+              {isOwner && <ConnectionChip connection={state.connection} now={Date.now()} />}
+              <DownloadReportButton session={state.session} sessionId={sessionId} />
+            </MonitorHeader>
+            {confirmExpire.dialog}
 
-            <SearchBox
-              variant="live"
-              value={search}
-              onChange={setSearch}
-              placeholder="Search processes by name or PID..."
-            />
-
-            {isOwner && panelOpen && (
-              <CustomAppsPanel
-                variant="live"
-                apps={state.customApps}
-                onAdd={live.addCustomApp}
-                onRemove={live.removeCustomApp}
-                onClose={() => setPanelOpen(false)}
-              />
+            {view.lifetimeBanner && (
+              <Banner testId="lifetime-banner" text={view.lifetimeBanner} tone="warning" />
+            )}
+            {view.historyBanner && (
+              <Banner testId="history-banner" text={view.historyBanner} tone="danger" />
+            )}
+            {view.disconnectBanner && (
+              <Banner testId="disconnect-banner" text={view.disconnectBanner} tone="danger" />
+            )}
+            {view.reportsStoppedBanner && (
+              <Banner testId="reports-stopped" text={view.reportsStoppedBanner} tone="warning" />
             )}
 
-            {view.flaggedAlert && (
-              <Banner testId="flagged-alert" text={view.flaggedAlert} tone="danger" />
+            {state.loading ? (
+              <LoadingBlock testId="loading" line="Loading session data..." />
+            ) : (
+              <>
+                <ProcessFigures
+                  variant="live"
+                  figures={[
+                    {
+                      label: "Total Processes",
+                      value: classification.total,
+                      testId: "figure-total",
+                    },
+                    {
+                      label: "Running Apps",
+                      value: classification.applicationGroups.length,
+                      testId: "figure-apps",
+                    },
+                    {
+                      label: "System Processes",
+                      value: classification.systemProcesses.length,
+                      testId: "figure-system",
+                    },
+                    {
+                      label: "Suspicious Detections",
+                      value: view.suspiciousDetections,
+                      testId: "figure-suspicious",
+                    },
+                  ]}
+                />
+
+                <SearchBox
+                  variant="live"
+                  value={search}
+                  onChange={setSearch}
+                  placeholder="Search processes by name or PID..."
+                />
+
+                {isOwner && panelOpen && (
+                  <CustomAppsPanel
+                    variant="live"
+                    apps={state.customApps}
+                    onAdd={live.addCustomApp}
+                    onRemove={live.removeCustomApp}
+                    onClose={() => setPanelOpen(false)}
+                  />
+                )}
+
+                {view.flaggedAlert && (
+                  <Banner testId="flagged-alert" text={view.flaggedAlert} tone="danger" />
+                )}
+
+                {stored.length > 0 && <StoredCustomApps apps={stored} />}
+
+                {view.staleCaption && (
+                  <p className="text-sm font-medium text-amber-200" data-testid="stale-list">
+                    {view.staleCaption}
+                  </p>
+                )}
+                <div className={view.staleCaption ? "opacity-50 grayscale" : undefined}>
+                  <SessionProcessCards
+                    variant="live"
+                    classification={classification}
+                    systemLabel="System Processes"
+                    applicationsEmpty="No applications found matching your search."
+                    systemEmpty="No system processes found matching your search."
+                  />
+                </div>
+
+                <TimelineCard
+                  session={state.session}
+                  onDismiss={isOwner ? live.dismissDetection : undefined}
+                />
+
+                <p className="text-center text-sm text-purple-200/70" data-testid="footer">
+                  {view.footer}
+                </p>
+              </>
             )}
-
-            {stored.length > 0 && <StoredCustomApps apps={stored} />}
-
-            {view.staleCaption && (
-              <p className="text-sm font-medium text-amber-200" data-testid="stale-list">
-                {view.staleCaption}
-              </p>
-            )}
-            <div className={view.staleCaption ? "opacity-50 grayscale" : undefined}>
-              <SessionProcessCards
-                variant="live"
-                classification={classification}
-                systemLabel="System Processes"
-                applicationsEmpty="No applications found matching your search."
-                systemEmpty="No system processes found matching your search."
-              />
-            </div>
-
-            <TimelineCard
-              session={state.session}
-              onDismiss={isOwner ? live.dismissDetection : undefined}
-            />
-
-            <p className="text-center text-sm text-purple-200/70" data-testid="footer">
-              {view.footer}
-            </p>
-          </>
-        )}
+          </div>
+        </div>
       </div>
     </Background>
   );

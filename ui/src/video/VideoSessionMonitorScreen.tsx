@@ -85,132 +85,147 @@ export default function VideoSessionMonitorScreen({
 
   return (
     <Background>
-      <VerdictStrip session={session} />
-      <div
-        className="mx-auto max-w-7xl space-y-4 px-4 py-6"
-        data-screen="VideoSessionMonitorScreen"
-      >
-        <MonitorHeader
-          variant="video"
-          sessionId={sessionId}
-          sessionName={session.name}
-          remaining={state.remaining}
-          expiring={state.expiring}
-          onExpire={confirmEnd.ask}
-          onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
-          onBack={back}
-        >
-          <Button variant="outline" onClick={() => setExpanded((value) => !value)}>
-            {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
-            {expanded ? "Minimize Video" : "Expand Video"}
-          </Button>
-          {isOwner && <ConnectionChip connection={connection} now={Date.now()} />}
-          <DownloadReportButton session={session} sessionId={sessionId} />
-        </MonitorHeader>
-        {confirmEnd.dialog}
-        {disconnectBanner && (
-          <Banner testId="disconnect-banner" text={disconnectBanner} tone="danger" />
-        )}
-        {reportsStopped && <Banner testId="reports-stopped" text={reportsStopped} tone="warning" />}
+      {/* The strip stays in view: only the part below it scrolls. */}
+      <div className="flex h-screen flex-col">
+        <VerdictStrip session={session} />
+        <div className="min-h-0 flex-1 overflow-y-auto">
+          <div
+            className="mx-auto max-w-7xl space-y-4 px-4 py-6"
+            data-screen="VideoSessionMonitorScreen"
+          >
+            <MonitorHeader
+              variant="video"
+              sessionId={sessionId}
+              sessionName={session.name}
+              remaining={state.remaining}
+              expiring={state.expiring}
+              onExpire={confirmEnd.ask}
+              onToggleCustomApps={isOwner ? () => setPanelOpen((open) => !open) : undefined}
+              onBack={back}
+            >
+              <Button variant="outline" onClick={() => setExpanded((value) => !value)}>
+                {expanded ? <Minimize2 className="h-4 w-4" /> : <Maximize2 className="h-4 w-4" />}
+                {expanded ? "Minimize Video" : "Expand Video"}
+              </Button>
+              {isOwner && <ConnectionChip connection={connection} now={Date.now()} />}
+              <DownloadReportButton session={session} sessionId={sessionId} />
+            </MonitorHeader>
+            {confirmEnd.dialog}
+            {disconnectBanner && (
+              <Banner testId="disconnect-banner" text={disconnectBanner} tone="danger" />
+            )}
+            {reportsStopped && (
+              <Banner testId="reports-stopped" text={reportsStopped} tone="warning" />
+            )}
 
-        {isOwner && panelOpen && (
-          <CustomAppsPanel
-            variant="video"
-            apps={state.customApps}
-            onAdd={live.addCustomApp}
-            onRemove={live.removeCustomApp}
-            onClose={() => setPanelOpen(false)}
-          />
-        )}
+            {isOwner && panelOpen && (
+              <CustomAppsPanel
+                variant="video"
+                apps={state.customApps}
+                onAdd={live.addCustomApp}
+                onRemove={live.removeCustomApp}
+                onClose={() => setPanelOpen(false)}
+              />
+            )}
 
-        <div className="grid gap-4 lg:grid-cols-3">
-          <Card className={expanded ? "lg:col-span-3" : "lg:col-span-2"} data-testid="video-area">
-            <CardHeader>
-              <CardTitle className="flex items-center gap-2 text-lg">
-                <Video className="h-5 w-5" />
-                Video Interview
-                <span className="ml-2 flex items-center gap-1 text-sm text-red-300">
-                  <span className="h-2 w-2 animate-pulse rounded-full bg-red-500" />
-                  Live
-                </span>
-              </CardTitle>
-            </CardHeader>
-            <CardContent>
-              <div className="relative aspect-video w-full">
-                <div className="absolute inset-0">
-                  {videoUrl !== "" ? (
-                    <VideoCall roomUrl={videoUrl} createCallFrame={createCallFrame} />
-                  ) : (
-                    <div className="flex h-full flex-col items-center justify-center gap-2 rounded-[12px] bg-black/60 text-center">
-                      <VideoOff className="h-10 w-10 text-purple-300" />
-                      <p>No video URL found in session</p>
-                      <p className="text-sm text-purple-200/70">Waiting for video connection...</p>
+            <div className="grid gap-4 lg:grid-cols-3">
+              <Card
+                className={expanded ? "lg:col-span-3" : "lg:col-span-2"}
+                data-testid="video-area"
+              >
+                <CardHeader>
+                  <CardTitle className="flex items-center gap-2 text-lg">
+                    <Video className="h-5 w-5" />
+                    Video Interview
+                    <span className="ml-2 flex items-center gap-1 text-sm text-red-300">
+                      <span className="h-2 w-2 animate-pulse rounded-full bg-red-500" />
+                      Live
+                    </span>
+                  </CardTitle>
+                </CardHeader>
+                <CardContent>
+                  <div className="relative aspect-video w-full">
+                    <div className="absolute inset-0">
+                      {videoUrl !== "" ? (
+                        <VideoCall roomUrl={videoUrl} createCallFrame={createCallFrame} />
+                      ) : (
+                        <div className="flex h-full flex-col items-center justify-center gap-2 rounded-[12px] bg-black/60 text-center">
+                          <VideoOff className="h-10 w-10 text-purple-300" />
+                          <p>No video URL found in session</p>
+                          <p className="text-sm text-purple-200/70">
+                            Waiting for video connection...
+                          </p>
+                        </div>
+                      )}
                     </div>
-                  )}
-                </div>
-              </div>
-            </CardContent>
-          </Card>
-
-          {!expanded && (
-            <aside className="space-y-4" data-testid="side-column">
-              {view.lifetimeWarning && (
-                <Banner testId="lifetime-warning" text={view.lifetimeWarning} tone="warning" />
-              )}
-              {view.historyAlert && (
-                <Banner testId="history-alert" text={view.historyAlert} tone="danger" />
-              )}
-              {state.loading ? (
-                <LoadingBlock size="column" testId="loading" line="Loading..." />
-              ) : (
-                <>
-                  <ProcessFigures
-                    variant="video"
-                    figures={[
-                      {
-                        label: "Processes",
-                        value: classification.total,
-                        testId: "figure-processes",
-                      },
-                      {
-                        label: "Suspicious",
-                        value: view.suspiciousFigure,
-                        testId: "figure-suspicious",
-                      },
-                    ]}
-                  />
-                  <SearchBox
-                    variant="video"
-                    value={search}
-                    onChange={setSearch}
-                    placeholder="Search processes..."
-                  />
-                  {stored.length > 0 && <StoredCustomApps apps={stored} />}
-                  {staleCaption && (
-                    <p className="text-sm font-medium text-amber-200" data-testid="stale-list">
-                      {staleCaption}
-                    </p>
-                  )}
-                  <div className={staleCaption ? "opacity-50 grayscale" : undefined}>
-                    <SessionProcessCards
-                      variant="video"
-                      classification={classification}
-                      systemLabel="System"
-                      applicationsEmpty="No applications found"
-                      systemEmpty="No system processes found"
-                    />
                   </div>
-                </>
+                </CardContent>
+              </Card>
+
+              {!expanded && (
+                <aside className="space-y-4" data-testid="side-column">
+                  {view.lifetimeWarning && (
+                    <Banner testId="lifetime-warning" text={view.lifetimeWarning} tone="warning" />
+                  )}
+                  {view.historyAlert && (
+                    <Banner testId="history-alert" text={view.historyAlert} tone="danger" />
+                  )}
+                  {state.loading ? (
+                    <LoadingBlock size="column" testId="loading" line="Loading..." />
+                  ) : (
+                    <>
+                      <ProcessFigures
+                        variant="video"
+                        figures={[
+                          {
+                            label: "Processes",
+                            value: classification.total,
+                            testId: "figure-processes",
+                          },
+                          {
+                            label: "Suspicious",
+                            value: view.suspiciousFigure,
+                            testId: "figure-suspicious",
+                          },
+                        ]}
+                      />
+                      <SearchBox
+                        variant="video"
+                        value={search}
+                        onChange={setSearch}
+                        placeholder="Search processes..."
+                      />
+                      {stored.length > 0 && <StoredCustomApps apps={stored} />}
+                      {staleCaption && (
+                        <p className="text-sm font-medium text-amber-200" data-testid="stale-list">
+                          {staleCaption}
+                        </p>
+                      )}
+                      <div className={staleCaption ? "opacity-50 grayscale" : undefined}>
+                        <SessionProcessCards
+                          variant="video"
+                          classification={classification}
+                          systemLabel="System"
+                          applicationsEmpty="No applications found"
+                          systemEmpty="No system processes found"
+                        />
+                      </div>
+                    </>
+                  )}
+                </aside>
               )}
-            </aside>
-          )}
+            </div>
+
+            <TimelineCard
+              session={session}
+              onDismiss={isOwner ? live.dismissDetection : undefined}
+            />
+
+            <p className="text-center text-sm text-purple-200/70" data-testid="footer">
+              {view.footer}
+            </p>
+          </div>
         </div>
-
-        <TimelineCard session={session} onDismiss={isOwner ? live.dismissDetection : undefined} />
-
-        <p className="text-center text-sm text-purple-200/70" data-testid="footer">
-          {view.footer}
-        </p>
       </div>
     </Background>
   );
