@@ -237,12 +237,22 @@ export function activeSession(
 
 /** The candidate's consent before a join completes: waits for the notice and agrees. */
 export async function agreeToShare(page: Page): Promise<void> {
-  await waitFor(page, "the consent notice", `return !!document.querySelector('[data-testid="consent-notice"]');`, null, 60000);
+  await waitFor(
+    page,
+    "the consent notice",
+    `return !!document.querySelector('[data-testid="consent-notice"]');`,
+    null,
+    60000,
+  );
   await press(page, "I agree");
 }
 
 /** Answers the question a destructive control asks first. */
 export async function confirmDialog(page: Page): Promise<void> {
-  await waitFor(page, "the confirmation", `return !!document.querySelector('[data-testid="confirm-dialog"]');`);
+  await waitFor(
+    page,
+    "the confirmation",
+    `return !!document.querySelector('[data-testid="confirm-dialog"]');`,
+  );
   await page.locator('[data-testid="confirm-accept"]').click({ force: true });
 }
