@@ -15,7 +15,7 @@ namespace {
 
 // The host folder's optional environment file, relative to the working directory (the
 // repository root when started by `make run`).
-constexpr char kEnvFile[] = "host/.env";
+constexpr const char* kEnvFile = "host/.env";
 
 int print_snapshot() {
     const auto json = quorel::process::to_json(quorel::process::take_snapshot());

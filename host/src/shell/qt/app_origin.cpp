@@ -17,10 +17,10 @@ void register_app_scheme() {
 
 QUrl start_url() {
     if (!config::kDevServerUrl.empty()) {
-        return QUrl(QString::fromUtf8(config::kDevServerUrl.data(),
-                                      static_cast<qsizetype>(config::kDevServerUrl.size())));
+        return {QString::fromUtf8(config::kDevServerUrl.data(),
+                                  static_cast<qsizetype>(config::kDevServerUrl.size()))};
     }
-    return QUrl(QStringLiteral("%1://%2/").arg(kScheme, kHost));
+    return {QStringLiteral("%1://%2/").arg(kScheme, kHost)};
 }
 
 bool is_app_url(const QUrl& url) {

@@ -8,7 +8,7 @@ namespace quorel::shell {
 void apply_web_view_switches() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.isEmpty()) flags += ' ';
-    flags += kWebViewSwitches;
+    flags.append(kWebViewSwitches.data(), static_cast<qsizetype>(kWebViewSwitches.size()));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

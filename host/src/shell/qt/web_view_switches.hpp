@@ -1,11 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 namespace quorel::shell {
 
 // The web view's start switches: three engine features off, and media may play without a
 // user gesture (the video call). Appended to whatever QTWEBENGINE_CHROMIUM_FLAGS already holds;
 // must run before the QApplication exists.
-inline constexpr char kWebViewSwitches[] =
+inline constexpr std::string_view kWebViewSwitches =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
     "--autoplay-policy=no-user-gesture-required";
 
