@@ -4,11 +4,10 @@
 #include <iostream>
 #include <string>
 
+#include "commands/diagnostic_output.hpp"
 #include "common/command_line.hpp"
 #include "common/program_start.hpp"
 #include "env/env_file.hpp"
-#include "process/process_json.hpp"
-#include "process/process_snapshot.hpp"
 #include "shell/run_window.hpp"
 
 namespace {
@@ -16,13 +15,6 @@ namespace {
 // The host folder's optional environment file, relative to the working directory (the
 // repository root when started by `make run`).
 constexpr const char* kEnvFile = "host/.env";
-
-int print_snapshot() {
-    const auto json = quorel::process::to_json(quorel::process::take_snapshot());
-    std::cout << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-              << "\n";
-    return std::cout.good() ? 0 : 1;
-}
 
 }  // namespace
 
@@ -34,7 +26,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorel: %s\n", options.error->c_str());
         return 2;
     }
-    if (options.list_processes) return print_snapshot();
+    if (options.list_processes) return quorel::commands::print_process_list(std::cout);
+    if (options.environment) return quorel::commands::print_environment(std::cout);
 
     quorel::env::load_env_file(kEnvFile);
     return quorel::shell::run_window(options, argc, argv);

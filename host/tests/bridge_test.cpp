@@ -118,6 +118,10 @@ TEST(ArgumentBinding, FailsBeforeRunningAndNamesCommandAndKey) {
          R"(key "processes": element 0: member "pid": expected text, found number)"},
         {R"({"sessionId": "S", "processes": [{"pid": "1", "name": "a"}, {"pid": "2"}]})",
          R"(key "processes": element 1: missing member "name")"},
+        {R"({"sessionId": "S", "processes": [{"pid": "1", "name": "a", "originalName": 5}]})",
+         R"(key "processes": element 0: member "originalName": expected text, found number)"},
+        {R"({"sessionId": "S", "processes": [{"pid": "1", "name": "a", "product": ["x"]}]})",
+         R"(key "processes": element 0: member "product": expected text, found array)"},
         {R"({"sessionId": "S", "processes": ["a"]})",
          "key \"processes\": element 0: expected record, found text"},
         {R"({"sessionId": "S", "processes": [], "label": 3})",
@@ -170,6 +174,31 @@ TEST(ArgumentBinding, IgnoresUnnamedMembersAndTakesOptionalOnes) {
         EXPECT_EQ(f.seen->processes, (std::vector<ProcessInfo>{{"7", "/bin/x"}}));
         EXPECT_EQ(f.seen->label, c.label);
         EXPECT_EQ(f.seen->flag, c.flag);
+    }
+}
+
+TEST(ArgumentBinding, ProcessRecordsKeepTheirVersionIdentityWhenGiven) {
+    const struct {
+        const char* process;
+        ProcessInfo expected;
+    } cases[] = {
+        {R"({"pid":"7","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely"})",
+         {"7", "c:\\x\\notes.exe", "cluely.exe", "Cluely"}},
+        {R"({"pid":"7","name":"/bin/x","originalName":null})", {"7", "/bin/x"}},
+        {R"({"pid":"7","name":"","product":""})", {"7", "", std::nullopt, ""}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        ThreadRunner runner;
+        Dispatcher dispatcher(f.table, runner);
+        const std::string args = std::string(R"({"sessionId":"S","processes":[)") + c.process + "]}";
+        std::optional<Reply> reply;
+        dispatcher.dispatch_text("report", args, [&](Reply r) { reply = std::move(r); });
+        runner.deliver_one();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_TRUE(reply->ok) << reply->payload_json;
+        ASSERT_TRUE(f.seen.has_value());
+        EXPECT_EQ(f.seen->processes, std::vector<ProcessInfo>{c.expected}) << c.process;
     }
 }
 

@@ -29,6 +29,13 @@ TEST(TypedValues, EncodeEachKindAsOneTypedMember) {
         {"empty process list", process_list_value({}), R"({"arrayValue":{"values":[]}})"},
         {"process", process_value({"42", "c:\\tools\\x.exe"}),
          R"({"mapValue":{"fields":{"pid":{"stringValue":"42"},"name":{"stringValue":"c:\\tools\\x.exe"}}}})"},
+        {"process with its version identity",
+         process_value({"42", "c:\\tools\\notes.exe", "cluely.exe", "Cluely"}),
+         R"({"mapValue":{"fields":{"pid":{"stringValue":"42"},"name":{"stringValue":"c:\\tools\\notes.exe"},)"
+         R"("originalName":{"stringValue":"cluely.exe"},"product":{"stringValue":"Cluely"}}}})"},
+        {"process with a product only", process_value({"7", "", std::nullopt, "Tool"}),
+         R"({"mapValue":{"fields":{"pid":{"stringValue":"7"},"name":{"stringValue":""},)"
+         R"("product":{"stringValue":"Tool"}}}})"},
         {"process list keeps order and duplicates",
          process_list_value({{"9", "b"}, {"1", "a"}, {"9", "b"}}),
          R"({"arrayValue":{"values":[)"

@@ -28,7 +28,11 @@ TypedValue map_value(std::vector<std::pair<std::string, TypedValue>> fields) {
 }
 
 TypedValue process_value(const process::ProcessInfo& process) {
-    return map_value({{"pid", string_value(process.pid)}, {"name", string_value(process.name)}});
+    std::vector<std::pair<std::string, TypedValue>> fields = {{"pid", string_value(process.pid)},
+                                                               {"name", string_value(process.name)}};
+    if (process.original_name) fields.emplace_back("originalName", string_value(*process.original_name));
+    if (process.product) fields.emplace_back("product", string_value(*process.product));
+    return map_value(std::move(fields));
 }
 
 TypedValue process_list_value(const std::vector<process::ProcessInfo>& processes) {

@@ -20,7 +20,8 @@ TypedValue timestamp_value(Instant instant);
 TypedValue array_value(std::vector<TypedValue> values);
 TypedValue map_value(std::vector<std::pair<std::string, TypedValue>> fields);
 
-// A process record, `pid` and `name` both as text, and a list of them in the order given.
+// A process record, `pid` and `name` (and `originalName`, `product` when known) as text, and a
+// list of them in the order given.
 TypedValue process_value(const process::ProcessInfo& process);
 TypedValue process_list_value(const std::vector<process::ProcessInfo>& processes);
 

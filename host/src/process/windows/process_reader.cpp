@@ -9,7 +9,8 @@ namespace quorel::process {
 
 namespace windows {
 
-std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, ProcessOpener& opener) {
+std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, ProcessOpener& opener,
+                                       VersionLookup* versions) {
     // The idle process has no executable; some systems refuse or complain when it is opened.
     constexpr std::uint64_t kIdleProcessId = 0;
     std::vector<RawProcess> processes;
@@ -21,7 +22,13 @@ std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, Proc
             // left absent
         } else if (auto full = opener.open(pid, Access::kQueryAndRead)) {
             raw.state = PathState::Readable;
-            raw.path = text::utf16_to_utf8(full->main_module_path());
+            const std::u16string path = full->main_module_path();
+            raw.path = text::utf16_to_utf8(path);
+            if (versions != nullptr && !path.empty()) {
+                VersionStrings strings = versions->lookup(path);
+                raw.original_filename = std::move(strings.original_filename);
+                raw.product_name = std::move(strings.product_name);
+            }
         } else if (opener.open(pid, Access::kLimitedQuery)) {
             raw.state = PathState::Restricted;
         }
@@ -35,7 +42,7 @@ std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, Proc
 std::vector<RawProcess> enumerate_processes() {
     const auto opener = windows::system_process_opener();
     return windows::read_processes(windows::parse_process_table(windows::query_process_table()),
-                                   *opener);
+                                   *opener, &windows::system_version_lookup());
 }
 
 }  // namespace quorel::process

@@ -1,0 +1,155 @@
+// Start and end events from a stream of snapshots, and the list_processes answer built on them.
+
+#include "process/process_change_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "bridge/dispatcher.hpp"
+#include "commands/host_command_table.hpp"
+#include "process/process_sampler.hpp"
+
+namespace quorel::process {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = ProcessChangeLog::Clock;
+
+const ProcessInfo kShell{"10", "/bin/sh"};
+const ProcessInfo kEditor{"20", "/usr/bin/vim"};
+const ProcessInfo kTool{"30", "c:\\x\\notes.exe", "cluely.exe", "Cluely"};
+const ProcessInfo kReused{"30", "/usr/bin/other"};  // same ID, another executable
+
+TEST(ProcessChangeLog, ReportsStartsAndEndsBetweenReads) {
+    const Clock::time_point t0{};
+    ProcessChangeLog log;
+    log.observe({kShell, kEditor}, t0);
+    // What ran before the first snapshot has no start event.
+    ProcessChanges first = log.since(std::nullopt);
+    EXPECT_EQ(first.processes, (std::vector<ProcessInfo>{kShell, kEditor}));
+    EXPECT_TRUE(first.started.empty());
+    EXPECT_TRUE(first.ended.empty());
+
+    // A tool lives 400 ms between two reads; the editor ends, its start unknown.
+    log.observe({kShell, kEditor, kTool}, t0 + 250ms);
+    log.observe({kShell, kTool}, t0 + 500ms);
+    log.observe({kShell}, t0 + 650ms);
+    ProcessChanges second = log.since(first.cursor);
+    EXPECT_EQ(second.processes, std::vector<ProcessInfo>{kShell});
+    EXPECT_EQ(second.started, std::vector<ProcessInfo>{kTool});
+    EXPECT_EQ(second.ended, (std::vector<EndedProcess>{{kEditor, std::nullopt}, {kTool, 400}}));
+
+    // Nothing new since: empty events, same cursor.
+    ProcessChanges third = log.since(second.cursor);
+    EXPECT_TRUE(third.started.empty());
+    EXPECT_TRUE(third.ended.empty());
+    EXPECT_EQ(third.cursor, second.cursor);
+
+    // Two readers keep their own place: the first one's old cursor still sees it all.
+    EXPECT_EQ(log.since(first.cursor).ended.size(), 2u);
+    // A cursor this log never handed out, or garbage, gives everything kept.
+    EXPECT_EQ(log.since(std::string("999999")).ended.size(), 2u);
+    EXPECT_EQ(log.since(std::string("x1")).started.size(), 1u);
+}
+
+TEST(ProcessChangeLog, AReusedIdWithAnotherExecutableIsAnotherProcess) {
+    const Clock::time_point t0{};
+    ProcessChangeLog log;
+    log.observe({kShell}, t0);
+    log.observe({kShell, kTool}, t0 + 250ms);
+    const auto cursor = log.since(std::nullopt).cursor;
+    log.observe({kShell, kReused}, t0 + 500ms);
+    const ProcessChanges changes = log.since(cursor);
+    EXPECT_EQ(changes.started, std::vector<ProcessInfo>{kReused});
+    EXPECT_EQ(changes.ended, (std::vector<EndedProcess>{{kTool, 250}}));
+}
+
+TEST(ProcessChangeLog, ForgetsEventsPastTheirTimeOrNumber) {
+    const Clock::time_point t0{};
+    ProcessChangeLog by_time(1000ms, 100);
+    by_time.observe({}, t0);
+    by_time.observe({kTool}, t0 + 100ms);
+    by_time.observe({}, t0 + 300ms);
+    by_time.observe({kShell}, t0 + 1200ms);  // the tool's start is now 1.1 s old, its end 0.9 s
+    ProcessChanges kept = by_time.since(std::nullopt);
+    EXPECT_TRUE(kept.started == std::vector<ProcessInfo>{kShell});
+    EXPECT_EQ(kept.ended, (std::vector<EndedProcess>{{kTool, 200}}));
+
+    ProcessChangeLog by_number(std::chrono::minutes(2), 3);
+    by_number.observe({}, t0);
+    for (int i = 1; i <= 5; ++i) {
+        by_number.observe({{std::to_string(i), "/bin/p"}}, t0 + i * 10ms);
+    }
+    // 5 starts and 4 ends happened; the last 3 events are kept.
+    const ProcessChanges last = by_number.since(std::nullopt);
+    EXPECT_EQ(last.started.size() + last.ended.size(), 3u);
+    EXPECT_EQ(last.processes, (std::vector<ProcessInfo>{{"5", "/bin/p"}}));
+}
+
+TEST(ProcessSampler, SamplesOnItsOwnBetweenRequests) {
+    std::atomic<int> calls{0};
+    ProcessSampler sampler(
+        [&] {
+            const int n = ++calls;
+            // The tool is there for the 2nd and 3rd snapshots only.
+            if (n == 2 || n == 3) return std::vector<ProcessInfo>{kShell, kTool};
+            return std::vector<ProcessInfo>{kShell};
+        },
+        5ms);
+    const ProcessChanges first = sampler.since(std::nullopt);
+    EXPECT_EQ(first.processes, std::vector<ProcessInfo>{kShell});
+    while (calls < 6) std::this_thread::sleep_for(1ms);
+    const ProcessChanges later = sampler.since(first.cursor);
+    EXPECT_EQ(later.started, std::vector<ProcessInfo>{kTool});
+    ASSERT_EQ(later.ended.size(), 1u);
+    EXPECT_EQ(later.ended[0].process, kTool);
+    EXPECT_TRUE(later.ended[0].ran_ms.has_value());
+}
+
+TEST(ListProcessesCommand, BareListByDefaultChangesWhenAsked) {
+    ProcessSampler sampler([] { return std::vector<ProcessInfo>{kShell, kTool}; }, 1h);
+    const signals::EnvironmentSignals environment{{false, {}}, {true, {"e"}}, {1, false}, {}};
+    bridge::CommandTable table;
+    commands::register_process_commands(table, sampler, [&] { return environment; });
+    struct NoRunner final : bridge::BackgroundRunner {
+        void run(bridge::Task, std::function<void(bridge::Outcome)>) override {
+            ADD_FAILURE() << "list_processes answers on the calling thread";
+        }
+    } runner;
+    bridge::Dispatcher dispatcher(table, runner);
+    const auto call = [&](const char* args) {
+        std::optional<bridge::Reply> reply;
+        dispatcher.dispatch_text("list_processes", args, [&](bridge::Reply r) { reply = r; });
+        EXPECT_TRUE(reply.has_value() && reply->ok) << args;
+        return bridge::Json::parse(reply ? reply->payload_json : "null");
+    };
+
+    // Older pages: no arguments, or changes false, still get the array of records.
+    EXPECT_TRUE(call("{}").is_array());
+    EXPECT_TRUE(call(R"({"changes":false})").is_array());
+
+    const auto answer = call(R"({"changes":true})");
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["processes"].dump(),
+              R"([{"pid":"10","name":"/bin/sh"},)"
+              R"({"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely"}])");
+    EXPECT_TRUE(answer["started"].is_array());
+    EXPECT_TRUE(answer["ended"].is_array());
+    ASSERT_TRUE(answer["cursor"].is_string());
+    EXPECT_EQ(answer["environment"]["remoteSession"]["evidence"][0], "e");
+    EXPECT_EQ(answer["environment"]["displays"]["count"], 1);
+
+    const auto next = call((R"({"changes":true,"cursor":")" +
+                            answer["cursor"].get<std::string>() + "\"}").c_str());
+    EXPECT_EQ(next["cursor"], answer["cursor"]);
+
+    // Ended records carry how long they ran, null when the start was not seen.
+    const ProcessChanges changes{{kShell}, {kTool}, {{kTool, 400}, {kShell, std::nullopt}}, "7"};
+    EXPECT_EQ(commands::changes_json(changes, environment)["ended"].dump(),
+              R"([{"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely","ranMs":400},)"
+              R"({"pid":"10","name":"/bin/sh","ranMs":null}])");
+}
+
+}  // namespace
+}  // namespace quorel::process
