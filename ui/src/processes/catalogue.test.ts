@@ -17,7 +17,7 @@ import {
   type CustomLists,
   type DetectionVariant,
 } from "./catalogue";
-import { processName, type ProcessInfo } from "./processInfo";
+import { processName, toProcessList, type ProcessInfo } from "./processInfo";
 
 const proc = (name: string, pid = "100"): ProcessInfo => ({ pid, name });
 
@@ -533,3 +533,64 @@ describe("session verdict (dashboard)", () => {
     expect(isSessionSuspicious(doc)).toBe(expected);
   });
 });
+
+describe("version identity (renamed executables)", () => {
+  const renamed: ProcessInfo = {
+    pid: "41",
+    name: "c:\\users\\ann\\documents\\notes.exe",
+    originalName: "cluely.exe",
+    product: "Cluely",
+  };
+
+  it("flags a renamed tool under the tool's name in every variant", () => {
+    for (const variant of DETECTION_VARIANTS) {
+      expect(isSuspicious(renamed, [], variant)).toBe(true);
+      const result = classify(
+        [renamed, proc("c:\\program files\\zoom\\zoom.exe", "7")],
+        {},
+        "",
+        variant,
+      );
+      expect(result.flagged).toEqual([renamed]);
+      expect([...result.applications, ...result.systemProcesses].map((p) => p.pid)).toEqual(["7"]);
+      if (variant !== "dashboard") {
+        expect(result.flaggedGroups).toEqual([
+          { pid: "41", name: renamed.name, cleanName: "Cluely", processCount: 1 },
+        ]);
+      }
+    }
+    expect(isSessionSuspicious({ processes: [renamed] })).toBe(true);
+  });
+
+  it("matches the product name and custom entries as it matches the path", () => {
+    const byProduct: ProcessInfo = { pid: "8", name: "c:\\tmp\\a.exe", product: "Interview Coder" };
+    expect(outcomeOf(byProduct, "live-monitor", {})).toBe("flag:Interview Coder");
+    const custom: ProcessInfo = { pid: "9", name: "c:\\tmp\\b.exe", originalName: "helper.exe" };
+    expect(isSuspicious(custom, ["HELPER"], "video-monitor")).toBe(true);
+    expect(filterProcesses([custom], "helper")).toEqual([custom]);
+  });
+
+  it("never matches across the parts of a record", () => {
+    const split: ProcessInfo = { pid: "5", name: "c:\\x\\interview", originalName: "coder.exe" };
+    expect(isSuspicious(split, [], "live-monitor")).toBe(false);
+  });
+
+  it("keeps records without identity unchanged and reads identity from documents defensively", () => {
+    expect(toProcessList([{ pid: "1", name: "/bin/sh" }])).toEqual([{ pid: "1", name: "/bin/sh" }]);
+    expect(
+      toProcessList([
+        { pid: "2", name: "c:\\n.exe", originalName: "cluely.exe", product: "Cluely" },
+        { pid: "3", name: "c:\\m.exe", originalName: 7, product: "" },
+      ]),
+    ).toEqual([
+      { pid: "2", name: "c:\\n.exe", originalName: "cluely.exe", product: "Cluely" },
+      { pid: "3", name: "c:\\m.exe" },
+    ]);
+  });
+});
+
+function outcomeOf(process: ProcessInfo, variant: DetectionVariant, custom: CustomLists): string {
+  const result = classify([process], custom, "", variant);
+  if (result.flaggedGroups.length) return `flag:${result.flaggedGroups[0].cleanName}`;
+  return result.flagged.length ? "flag" : "other";
+}

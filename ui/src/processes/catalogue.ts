@@ -8,7 +8,7 @@
  * Matching is plain substring containment everywhere — no word boundaries, no exact names.
  */
 import type { ProcessInfo } from "./processInfo";
-import { processName } from "./processInfo";
+import { processIdentityText, processName } from "./processInfo";
 import { hasHistory, type SessionDocument } from "./sessionDocument";
 import { SubstringMatcher } from "./substringMatcher";
 
@@ -130,7 +130,7 @@ export function filterProcesses(processes: readonly ProcessInfo[], search: strin
   if (search === "") return [...processes];
   const needle = search.toLowerCase();
   return processes.filter(
-    (p) => processName(p).toLowerCase().includes(needle) || String(p.pid ?? "").includes(search),
+    (p) => processIdentityText(p).includes(needle) || String(p.pid ?? "").includes(search),
   );
 }
 
@@ -163,7 +163,8 @@ function flaggedWithEntries(
   entries: readonly string[],
   variant: DetectionVariant,
 ): boolean {
-  const lower = processName(process).toLowerCase();
+  // A renamed tool still carries its original file name and product (Windows hosts).
+  const lower = processIdentityText(process);
   if (flaggedByName(lower, variant)) return true;
   return variant !== "dashboard" && flaggedByEntries(lower, entries);
 }
@@ -200,8 +201,8 @@ export function groupFlagged(
 ): FlaggedGroup[] {
   if (variant === "dashboard") return [];
   const entries = cleanEntries(namingList);
-  const lowers = flagged.map((p) => processName(p).toLowerCase());
-  const names = distinctLowerNames(flagged);
+  const lowers = flagged.map((p) => processIdentityText(p));
+  const names = distinctLowerNames(flagged, processIdentityText);
   const groups: FlaggedGroup[] = [];
   const named = new Set<string>();
   flagged.forEach((process, index) => {
@@ -308,10 +309,13 @@ export function monitorFriendlyName(baseName: string): string | null {
  * Lower-cased names with how often each occurs: counting by substring then scans each distinct
  * name once (processes of one application mostly share one path).
  */
-function distinctLowerNames(processes: readonly ProcessInfo[]): [lower: string, times: number][] {
+function distinctLowerNames(
+  processes: readonly ProcessInfo[],
+  lowerText: (process: ProcessInfo) => string = (p) => processName(p).toLowerCase(),
+): [lower: string, times: number][] {
   const counts = new Map<string, number>();
   for (const process of processes) {
-    const lower = processName(process).toLowerCase();
+    const lower = lowerText(process);
     counts.set(lower, (counts.get(lower) ?? 0) + 1);
   }
   return [...counts];
@@ -437,7 +441,7 @@ export function isSessionSuspicious(session: SessionDocument): boolean {
   if (session.hasSuspiciousActivity === true) return true;
   if (hasHistory(session)) return true;
   const processes: unknown[] = Array.isArray(session.processes) ? session.processes : [];
-  return processes.some((p) => flaggedByName(processName(p).toLowerCase(), "dashboard"));
+  return processes.some((p) => flaggedByName(processIdentityText(p), "dashboard"));
 }
 
 // ---------------------------------------------------------------------------------------------

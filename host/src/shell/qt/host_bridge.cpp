@@ -13,7 +13,7 @@ void HostBridge::invoke(const QString& id, const QString& command, const QString
     QPointer<HostBridge> self(this);
     dispatcher_.dispatch_text(name, args, [self, id](const bridge::Reply& reply) {
         if (!self) return;  // the window went away while a background command ran
-        emit self->settled(id, reply.ok, QString::fromStdString(reply.payload_json));
+        Q_EMIT self->settled(id, reply.ok, QString::fromStdString(reply.payload_json));
     });
 }
 

@@ -14,10 +14,10 @@ class HostBridge : public QObject {
   public:
     HostBridge(bridge::Dispatcher& dispatcher, QObject* parent = nullptr);
 
-  public slots:
+  public Q_SLOTS:
     void invoke(const QString& id, const QString& command, const QString& args_json);
 
-  signals:
+  Q_SIGNALS:
     void settled(const QString& id, bool ok, const QString& payload_json);
 
   private:
