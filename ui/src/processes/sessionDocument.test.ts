@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
+import type { ProcessInfo } from "./processInfo";
 import {
   buildCandidateProcesses,
   buildClaim,
@@ -137,6 +138,23 @@ describe("small field sets", () => {
         candidateProcesses: [{ pid: "1", name: "x.exe" }],
         lastUpdate: now,
         candidateLastSeen: now,
+      },
+    ],
+    [
+      "candidate processes keep their version identity, drop anything else",
+      buildCandidateProcesses(
+        [
+          { pid: "2", name: "c:\\n\\notes.exe", originalName: "cluely.exe", product: "Cluely" },
+          { pid: "3", name: "y.exe", extra: 1 } as ProcessInfo,
+        ],
+        now,
+      ),
+      {
+        candidateProcesses: [
+          { pid: "2", name: "c:\\n\\notes.exe", originalName: "cluely.exe", product: "Cluely" },
+          { pid: "3", name: "y.exe" },
+        ],
+        lastUpdate: now,
       },
     ],
   ])("%s", (_label, fields, expected) => {

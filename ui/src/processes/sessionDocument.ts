@@ -334,7 +334,15 @@ export function buildCandidateProcesses(
   now: Date,
 ): CandidateProcessesFields {
   return {
-    candidateProcesses: processes.map((p) => ({ pid: p.pid, name: p.name })),
+    // The version identity travels along where the host read it, so a renamed tool is still
+    // recognised on the interviewer's side.
+    candidateProcesses: processes.map((p) => {
+      const record: ProcessInfo = { pid: p.pid, name: p.name };
+      if (typeof p.originalName === "string" && p.originalName !== "")
+        record.originalName = p.originalName;
+      if (typeof p.product === "string" && p.product !== "") record.product = p.product;
+      return record;
+    }),
     lastUpdate: now,
     candidateLastSeen: now,
   };

@@ -17,7 +17,8 @@ std::vector<RawProcess> read_processes(std::span<const std::uint64_t> pids, Proc
     std::unordered_set<std::uint64_t> seen;
     for (const std::uint64_t pid : pids) {
         if (!seen.insert(pid).second) continue;
-        RawProcess raw{pid, PathState::Absent, {}};
+        RawProcess raw;
+        raw.pid = pid;
         if (pid == kIdleProcessId) {
             // left absent
         } else if (auto full = opener.open(pid, Access::kQueryAndRead)) {

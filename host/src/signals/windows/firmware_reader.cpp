@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "signals/smbios_table.hpp"
