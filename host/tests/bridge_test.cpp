@@ -191,7 +191,8 @@ TEST(ArgumentBinding, ProcessRecordsKeepTheirVersionIdentityWhenGiven) {
         Fixture f;
         ThreadRunner runner;
         Dispatcher dispatcher(f.table, runner);
-        const std::string args = std::string(R"({"sessionId":"S","processes":[)") + c.process + "]}";
+        const std::string args =
+            std::string(R"({"sessionId":"S","processes":[)") + c.process + "]}";
         std::optional<Reply> reply;
         dispatcher.dispatch_text("report", args, [&](Reply r) { reply = std::move(r); });
         runner.deliver_one();

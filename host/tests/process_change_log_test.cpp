@@ -131,24 +131,26 @@ TEST(ListProcessesCommand, BareListByDefaultChangesWhenAsked) {
 
     const auto answer = call(R"({"changes":true})");
     ASSERT_TRUE(answer.is_object());
-    EXPECT_EQ(answer["processes"].dump(),
-              R"([{"pid":"10","name":"/bin/sh"},)"
-              R"({"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely"}])");
+    EXPECT_EQ(
+        answer["processes"].dump(),
+        R"([{"pid":"10","name":"/bin/sh"},)"
+        R"({"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely"}])");
     EXPECT_TRUE(answer["started"].is_array());
     EXPECT_TRUE(answer["ended"].is_array());
     ASSERT_TRUE(answer["cursor"].is_string());
     EXPECT_EQ(answer["environment"]["remoteSession"]["evidence"][0], "e");
     EXPECT_EQ(answer["environment"]["displays"]["count"], 1);
 
-    const auto next = call((R"({"changes":true,"cursor":")" +
-                            answer["cursor"].get<std::string>() + "\"}").c_str());
+    const auto next = call(
+        (R"({"changes":true,"cursor":")" + answer["cursor"].get<std::string>() + "\"}").c_str());
     EXPECT_EQ(next["cursor"], answer["cursor"]);
 
     // Ended records carry how long they ran, null when the start was not seen.
     const ProcessChanges changes{{kShell}, {kTool}, {{kTool, 400}, {kShell, std::nullopt}}, "7"};
-    EXPECT_EQ(commands::changes_json(changes, environment)["ended"].dump(),
-              R"([{"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely","ranMs":400},)"
-              R"({"pid":"10","name":"/bin/sh","ranMs":null}])");
+    EXPECT_EQ(
+        commands::changes_json(changes, environment)["ended"].dump(),
+        R"([{"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely","ranMs":400},)"
+        R"({"pid":"10","name":"/bin/sh","ranMs":null}])");
 }
 
 }  // namespace

@@ -44,10 +44,11 @@ TEST(ProcessIdentity, JsonCarriesTheMembersOnlyWhenKnown) {
         {"2", "c:\\x\\notes.exe", "cluely.exe", "Cluely"},
         {"3", "", std::nullopt, "Only Product"},
     };
-    EXPECT_EQ(to_json(processes).dump(),
-              R"([{"pid":"1","name":"/sbin/init"},)"
-              R"({"pid":"2","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely"},)"
-              R"({"pid":"3","name":"","product":"Only Product"}])");
+    EXPECT_EQ(
+        to_json(processes).dump(),
+        R"([{"pid":"1","name":"/sbin/init"},)"
+        R"({"pid":"2","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely"},)"
+        R"({"pid":"3","name":"","product":"Only Product"}])");
 }
 
 }  // namespace

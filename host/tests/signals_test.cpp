@@ -33,14 +33,16 @@ TEST(VirtualMachineSignal, LikelyOnlyWithEvidenceBeyondMicrosoftsHypervisor) {
          {"CPUID: hypervisor present (\"Microsoft Hv\")"}},
         {"KVM guest",
          {CpuidFacts{true, "KVMKVMKVM"},
-          {{"system manufacturer", "QEMU"}, {"system product", "Standard PC (Q35 + ICH9, 2009)"},
+          {{"system manufacturer", "QEMU"},
+           {"system product", "Standard PC (Q35 + ICH9, 2009)"},
            {"BIOS vendor", "SeaBIOS"}}},
          true,
          {"CPUID: hypervisor present (\"KVMKVMKVM\")", "firmware system manufacturer: \"QEMU\"",
           "firmware BIOS vendor: \"SeaBIOS\""}},
         {"Hyper-V guest is named by its firmware",
          {CpuidFacts{true, "Microsoft Hv"},
-          {{"system manufacturer", "Microsoft Corporation"}, {"system product", "Virtual Machine"}}},
+          {{"system manufacturer", "Microsoft Corporation"},
+           {"system product", "Virtual Machine"}}},
          true,
          {"CPUID: hypervisor present (\"Microsoft Hv\")",
           "firmware system product: \"Virtual Machine\""}},
@@ -106,7 +108,8 @@ TEST(SmbiosTable, ReadsTheIdentifyingStrings) {
           {"system manufacturer", "QEMU"},
           {"system product", "Standard PC"},
           {"board manufacturer", "Board Co"}}},
-        {"empty string sets and zero indexes", concat({no_strings, bios}),
+        {"empty string sets and zero indexes",
+         concat({no_strings, bios}),
          {{"BIOS vendor", "SeaBIOS"}, {"BIOS version", "1.16.2"}}},
         {"empty table", {}, {}},
         {"cut inside the strings keeps the whole structures before",
@@ -123,7 +126,8 @@ TEST(SmbiosTable, ReadsTheIdentifyingStrings) {
              return t;
          }(),
          {{"BIOS vendor", "SeaBIOS"}, {"BIOS version", "1.16.2"}}},
-        {"string index past the set is ignored", structure(1, {5, 1}, {"Only"}),
+        {"string index past the set is ignored",
+         structure(1, {5, 1}, {"Only"}),
          {{"system product", "Only"}}},
     };
     for (const auto& c : cases) {
@@ -158,7 +162,9 @@ TEST(RemoteSessionSignal, WindowsMetricsAndTheGlassSessionCheck) {
 
 TEST(RemoteSessionSignal, LinuxSessionsAndEnvironment) {
     const LoginSession local_seat = parse_login_session(
-        "2", "# This is private data.\nUID=1000\nUSER=ann\nACTIVE=1\nTYPE=wayland\nSERVICE=gdm-password\n");
+        "2",
+        "# This is private "
+        "data.\nUID=1000\nUSER=ann\nACTIVE=1\nTYPE=wayland\nSERVICE=gdm-password\n");
     const LoginSession ssh = parse_login_session(
         "7", "UID=1000\nREMOTE=1\nREMOTE_HOST=203.0.113.9\nTYPE=tty\nSERVICE=sshd\n");
     const LoginSession xrdp = parse_login_session("9", "TYPE=x11\nSERVICE=xrdp-sesman\n");
@@ -219,7 +225,9 @@ TEST(DisplaySignal, CountsTargetsAndSeesSharedSources) {
         DisplaySignal expected;
     } drm[] = {
         {"laptop panel and one monitor",
-         {{"card0-eDP-1", "connected"}, {"card0-HDMI-A-1", "connected"}, {"card0-DP-1", "disconnected"}},
+         {{"card0-eDP-1", "connected"},
+          {"card0-HDMI-A-1", "connected"},
+          {"card0-DP-1", "disconnected"}},
          {2, std::nullopt}},
         {"lid closed, nothing plugged", {{"card0-eDP-1", "unknown"}}, {0, std::nullopt}},
         {"no DRM connectors: not checked", {}, {std::nullopt, std::nullopt}},
@@ -240,9 +248,9 @@ TEST(CaptureHiddenSignal, ListsVisibleWindowsKeptOutOfCaptures) {
     };
     const CaptureHiddenSignal signal = assess_capture_hidden(scan, names);
     EXPECT_TRUE(signal.checked);
-    EXPECT_EQ(signal.windows, (std::vector<HiddenWindow>{
-                                  {"10", "c:\\tools\\p10.exe", "Overlay"},
-                                  {"13", "c:\\tools\\p13.exe", "Black in captures"}}));
+    EXPECT_EQ(signal.windows,
+              (std::vector<HiddenWindow>{{"10", "c:\\tools\\p10.exe", "Overlay"},
+                                         {"13", "c:\\tools\\p13.exe", "Black in captures"}}));
     EXPECT_EQ(asked, (std::vector<std::uint64_t>{10, 13}));
 
     // A system whose affinity query does not answer has checked nothing, whatever it listed.
@@ -257,11 +265,12 @@ TEST(EnvironmentJson, HasTheDocumentedShape) {
                                  {true, {"login session 7 is remote (sshd)"}},
                                  {2, true},
                                  {true, {{"10", "c:\\o.exe", "Overlay"}}}};
-    EXPECT_EQ(to_json(all).dump(),
-              R"j({"virtualMachine":{"likely":true,"evidence":["CPUID: hypervisor present (\"KVMKVMKVM\")"]},)j"
-              R"j("remoteSession":{"active":true,"evidence":["login session 7 is remote (sshd)"]},)j"
-              R"("displays":{"count":2,"mirrored":true},)"
-              R"("captureHiddenWindows":{"checked":true,"windows":[{"pid":"10","name":"c:\\o.exe","title":"Overlay"}]}})");
+    EXPECT_EQ(
+        to_json(all).dump(),
+        R"j({"virtualMachine":{"likely":true,"evidence":["CPUID: hypervisor present (\"KVMKVMKVM\")"]},)j"
+        R"j("remoteSession":{"active":true,"evidence":["login session 7 is remote (sshd)"]},)j"
+        R"("displays":{"count":2,"mirrored":true},)"
+        R"("captureHiddenWindows":{"checked":true,"windows":[{"pid":"10","name":"c:\\o.exe","title":"Overlay"}]}})");
     // Not checked is null or false with no windows, never a made-up "none".
     EXPECT_EQ(to_json(EnvironmentSignals{}).dump(),
               R"({"virtualMachine":{"likely":false,"evidence":[]},)"

@@ -29,8 +29,9 @@ TypedValue map_value(std::vector<std::pair<std::string, TypedValue>> fields) {
 
 TypedValue process_value(const process::ProcessInfo& process) {
     std::vector<std::pair<std::string, TypedValue>> fields = {{"pid", string_value(process.pid)},
-                                                               {"name", string_value(process.name)}};
-    if (process.original_name) fields.emplace_back("originalName", string_value(*process.original_name));
+                                                              {"name", string_value(process.name)}};
+    if (process.original_name)
+        fields.emplace_back("originalName", string_value(*process.original_name));
     if (process.product) fields.emplace_back("product", string_value(*process.product));
     return map_value(std::move(fields));
 }

@@ -9,7 +9,8 @@ CaptureHiddenSignal assess_capture_hidden(
     signal.checked = true;
     for (const TopLevelWindow& window : scan.windows) {
         if (!window.visible || window.display_affinity == 0) continue;
-        signal.windows.push_back({std::to_string(window.pid), process_name(window.pid), window.title});
+        signal.windows.push_back(
+            {std::to_string(window.pid), process_name(window.pid), window.title});
     }
     return signal;
 }

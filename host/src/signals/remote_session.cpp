@@ -38,10 +38,9 @@ RemoteSessionSignal assess_windows_remote_session(const WindowsRemoteFacts& fact
     if (!facts.remote_session_metric && facts.glass_session_id && facts.own_session_id &&
         *facts.glass_session_id != *facts.own_session_id) {
         signal.active = true;
-        signal.evidence.push_back("this program runs in session " +
-                                  std::to_string(*facts.own_session_id) +
-                                  ", the local console is session " +
-                                  std::to_string(*facts.glass_session_id));
+        signal.evidence.push_back(
+            "this program runs in session " + std::to_string(*facts.own_session_id) +
+            ", the local console is session " + std::to_string(*facts.glass_session_id));
     }
     return signal;
 }
@@ -80,13 +79,14 @@ RemoteSessionSignal assess_linux_remote_session(const LinuxRemoteFacts& facts) {
             signal.evidence.push_back("this desktop is an XRDP session (XRDP_SESSION is set)");
         } else if (name == "DISPLAY" && is_network_display(value)) {
             signal.active = true;
-            signal.evidence.push_back("the X display \"" + value + "\" is reached over the network");
+            signal.evidence.push_back("the X display \"" + value +
+                                      "\" is reached over the network");
         }
     }
     for (const LoginSession& session : facts.sessions) {
-        const bool desktop_service =
-            std::any_of(kRemoteDesktopServices.begin(), kRemoteDesktopServices.end(),
-                        [&](std::string_view service) { return contains(session.service, service); });
+        const bool desktop_service = std::any_of(
+            kRemoteDesktopServices.begin(), kRemoteDesktopServices.end(),
+            [&](std::string_view service) { return contains(session.service, service); });
         if (!session.remote && !desktop_service) continue;
         signal.active = true;
         std::string line = "login session " + session.id + " is ";

@@ -12,9 +12,8 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {0, 0x04, "BIOS vendor"},         {0, 0x05, "BIOS version"},
-    {1, 0x04, "system manufacturer"}, {1, 0x05, "system product"},
-    {1, 0x06, "system version"},      {2, 0x04, "board manufacturer"},
+    {0, 0x04, "BIOS vendor"},    {0, 0x05, "BIOS version"},   {1, 0x04, "system manufacturer"},
+    {1, 0x05, "system product"}, {1, 0x06, "system version"}, {2, 0x04, "board manufacturer"},
     {2, 0x05, "board product"},
 };
 

@@ -8,10 +8,21 @@ namespace quorel::signals {
 namespace {
 
 // Names virtual platforms put into their firmware tables (matched case-insensitively).
-constexpr std::array<std::string_view, 15> kVirtualFirmware = {
-    "vmware",   "virtualbox", "innotek", "qemu",    "kvm",     "xen",          "bochs",
-    "parallels", "bhyve",     "hyper-v", "virtual machine", "amazon ec2", "google compute engine",
-    "openstack", "seabios"};
+constexpr std::array<std::string_view, 15> kVirtualFirmware = {"vmware",
+                                                               "virtualbox",
+                                                               "innotek",
+                                                               "qemu",
+                                                               "kvm",
+                                                               "xen",
+                                                               "bochs",
+                                                               "parallels",
+                                                               "bhyve",
+                                                               "hyper-v",
+                                                               "virtual machine",
+                                                               "amazon ec2",
+                                                               "google compute engine",
+                                                               "openstack",
+                                                               "seabios"};
 
 // The hypervisor signature Windows itself runs under on physical machines (Hyper-V root
 // partition, virtualisation-based security, WSL 2).
@@ -47,9 +58,9 @@ VirtualMachineSignal assess_virtual_machine(const VirtualMachineFacts& facts) {
     for (const FirmwareString& firmware : facts.firmware) {
         const std::string value = trim(firmware.value);
         const std::string lower = lower_ascii(value);
-        const bool names_virtual =
-            std::any_of(kVirtualFirmware.begin(), kVirtualFirmware.end(),
-                        [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+        const bool names_virtual = std::any_of(
+            kVirtualFirmware.begin(), kVirtualFirmware.end(),
+            [&](std::string_view name) { return lower.find(name) != std::string::npos; });
         if (!names_virtual) continue;
         signal.likely = true;
         signal.evidence.push_back("firmware " + firmware.field + ": \"" + value + "\"");

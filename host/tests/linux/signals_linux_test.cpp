@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 class TempTree {
   public:
-    TempTree() : root_(fs::temp_directory_path() / ("quorel-signals-" + std::to_string(::getpid()))) {
+    TempTree()
+        : root_(fs::temp_directory_path() / ("quorel-signals-" + std::to_string(::getpid()))) {
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -60,10 +61,10 @@ TEST(LinuxDrmReader, ReadsConnectorStatusesOnly) {
     const auto connectors = drm::read_connectors(tree.path());
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& c : connectors) got.emplace_back(c.name, c.status);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"card0-HDMI-A-1", "disconnected"},
-                       {"card0-eDP-1", "connected"},
-                       {"card1-DP-2", "connected"}}));
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, std::string>>{{"card0-HDMI-A-1", "disconnected"},
+                                                                {"card0-eDP-1", "connected"},
+                                                                {"card1-DP-2", "connected"}}));
     EXPECT_EQ(assess_drm_connectors(connectors), (DisplaySignal{2, std::nullopt}));
 }
 

@@ -56,10 +56,10 @@ TEST(WindowsProcessIdentity, VersionStringsOfReadableExecutablesOnly) {
     FakeVersions versions;
     const std::vector<std::uint64_t> pids = {41, 42, 66};
     const auto list = to_process_list(read_processes(pids, opener, &versions));
-    EXPECT_EQ(list, (std::vector<ProcessInfo>{
-                        {"41", "c:\\users\\ann\\notes.exe", "cluely.exe", "Cluely"},
-                        {"42", "c:\\windows\\explorer.exe"},
-                        {"66", ""}}));
+    EXPECT_EQ(list,
+              (std::vector<ProcessInfo>{{"41", "c:\\users\\ann\\notes.exe", "cluely.exe", "Cluely"},
+                                        {"42", "c:\\windows\\explorer.exe"},
+                                        {"66", ""}}));
     EXPECT_EQ(versions.asked.size(), 2u) << "a process without a readable path is not looked up";
 }
 
@@ -156,7 +156,8 @@ TEST(WindowsEnvironment, AnswersInTheDocumentedShape) {
     EXPECT_TRUE(json["virtualMachine"]["likely"].is_boolean());
     EXPECT_TRUE(json["virtualMachine"]["evidence"].is_array());
     EXPECT_TRUE(json["remoteSession"]["active"].is_boolean());
-    EXPECT_TRUE(json["displays"]["count"].is_number_integer() || json["displays"]["count"].is_null());
+    EXPECT_TRUE(json["displays"]["count"].is_number_integer() ||
+                json["displays"]["count"].is_null());
     EXPECT_TRUE(json["captureHiddenWindows"]["windows"].is_array());
 }
 

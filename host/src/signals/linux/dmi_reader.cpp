@@ -12,7 +12,7 @@ std::vector<FirmwareString> read_dmi_strings(const std::string& root) {
         const char* file;
         const char* field;
     } kAttributes[] = {
-        {"bios_vendor", "BIOS vendor"},       {"bios_version", "BIOS version"},
+        {"bios_vendor", "BIOS vendor"},        {"bios_version", "BIOS version"},
         {"sys_vendor", "system manufacturer"}, {"product_name", "system product"},
         {"product_version", "system version"}, {"board_vendor", "board manufacturer"},
         {"board_name", "board product"},

@@ -30,7 +30,8 @@ std::vector<LoginSession> read_login_sessions() {
 
 RemoteSessionSignal read_remote_session() {
     LinuxRemoteFacts facts;
-    for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "DISPLAY"}) {
+    for (const char* name :
+         {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "DISPLAY"}) {
         if (const char* value = std::getenv(name)) facts.environment.emplace_back(name, value);
     }
     facts.sessions = read_login_sessions();

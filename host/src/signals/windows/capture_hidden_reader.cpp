@@ -17,8 +17,7 @@ std::string window_title(HWND window) {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0) return {};
     std::u16string title(static_cast<std::size_t>(length) + 1, u'\0');
-    const int copied =
-        GetWindowTextW(window, reinterpret_cast<wchar_t*>(title.data()), length + 1);
+    const int copied = GetWindowTextW(window, reinterpret_cast<wchar_t*>(title.data()), length + 1);
     title.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
     return text::utf16_to_utf8(title);
 }

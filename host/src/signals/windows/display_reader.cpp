@@ -8,8 +8,8 @@ namespace quorel::signals {
 namespace {
 
 DisplayEnd end_of(const LUID& adapter, UINT32 id) {
-    return {static_cast<std::uint32_t>(adapter.LowPart), static_cast<std::int32_t>(adapter.HighPart),
-            id};
+    return {static_cast<std::uint32_t>(adapter.LowPart),
+            static_cast<std::int32_t>(adapter.HighPart), id};
 }
 
 }  // namespace
