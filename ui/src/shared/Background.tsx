@@ -1,6 +1,10 @@
 // The one look every screen shares: a dark purple-to-indigo gradient, a glow that follows the
-// pointer, blurred pulsing circles, a faint 50 px grid and a few pulsing dots.
-import { useEffect, useState, type ReactNode } from "react";
+// pointer, soft pulsing circles, a faint 50 px grid and a few pulsing dots.
+// The window stays open beside the candidate's own tools for an hour, so the look is drawn for the
+// compositor alone: the circles are soft radial gradients instead of blurred elements, and every
+// animation changes only opacity or a transform. The animations rest while the window is hidden
+// or unfocused, and under reduced motion (index.css).
+import { useEffect, useRef, useState, type ReactNode } from "react";
 
 const GRID_STYLE = {
   backgroundImage:
@@ -22,33 +26,60 @@ function scatterDots(count: number): Dot[] {
   }));
 }
 
+/** Whether the background should rest: the window is hidden or not in front. */
+function resting(): boolean {
+  return document.visibilityState === "hidden" || !document.hasFocus();
+}
+
 export function Background({ children }: { children?: ReactNode }) {
-  const [pointer, setPointer] = useState({ x: 0, y: 0 });
+  const root = useRef<HTMLDivElement>(null);
+  const glow = useRef<HTMLDivElement>(null);
   const [dots] = useState(() => scatterDots(20));
 
   useEffect(() => {
-    const follow = (e: MouseEvent) => setPointer({ x: e.clientX, y: e.clientY });
+    // The glow is moved by a transform, once per frame at most, without rendering the screen again.
+    let frame = 0;
+    let x = 0;
+    let y = 0;
+    const place = () => {
+      frame = 0;
+      if (glow.current) glow.current.style.transform = `translate3d(${x}px, ${y}px, 0)`;
+    };
+    const follow = (e: MouseEvent) => {
+      x = e.clientX;
+      y = e.clientY;
+      if (frame === 0) frame = requestAnimationFrame(place);
+    };
+    const rest = () => root.current?.classList.toggle("background-resting", resting());
+    rest();
     window.addEventListener("mousemove", follow);
-    return () => window.removeEventListener("mousemove", follow);
+    window.addEventListener("focus", rest);
+    window.addEventListener("blur", rest);
+    document.addEventListener("visibilitychange", rest);
+    return () => {
+      if (frame !== 0) cancelAnimationFrame(frame);
+      window.removeEventListener("mousemove", follow);
+      window.removeEventListener("focus", rest);
+      window.removeEventListener("blur", rest);
+      document.removeEventListener("visibilitychange", rest);
+    };
   }, []);
 
   return (
-    <div className="relative min-h-screen w-full overflow-hidden bg-gradient-to-br from-purple-950 via-purple-900 to-indigo-950 text-purple-50">
+    <div
+      ref={root}
+      className="relative min-h-screen w-full overflow-hidden bg-gradient-to-br from-purple-950 via-purple-900 to-indigo-950 text-purple-50"
+    >
       <div aria-hidden="true" className="pointer-events-none absolute inset-0">
-        <div
-          className="absolute inset-0 transition-opacity duration-300"
-          style={{
-            background: `radial-gradient(600px circle at ${pointer.x}px ${pointer.y}px, rgba(168,85,247,0.15), transparent 40%)`,
-          }}
-        />
-        <div className="absolute -left-24 -top-24 h-96 w-96 animate-pulse rounded-full bg-purple-600/20 blur-3xl" />
-        <div className="absolute -bottom-32 -right-24 h-[28rem] w-[28rem] animate-pulse rounded-full bg-indigo-600/20 blur-3xl" />
-        <div className="absolute left-1/2 top-1/3 h-72 w-72 -translate-x-1/2 animate-pulse rounded-full bg-fuchsia-600/10 blur-3xl" />
+        <div ref={glow} className="background-glow" data-testid="background-glow" />
+        <div className="background-orb background-orb-purple" />
+        <div className="background-orb background-orb-indigo" />
+        <div className="background-orb background-orb-fuchsia" />
         <div className="absolute inset-0" style={GRID_STYLE} />
         {dots.map((dot, i) => (
           <span
             key={i}
-            className="absolute h-1 w-1 animate-pulse rounded-full bg-purple-300/60"
+            className="background-dot"
             style={{ left: dot.left, top: dot.top, animationDelay: dot.delay }}
           />
         ))}
