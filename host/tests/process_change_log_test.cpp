@@ -109,7 +109,7 @@ TEST(ProcessSampler, SamplesOnItsOwnBetweenRequests) {
 
 TEST(ListProcessesCommand, BareListByDefaultChangesWhenAsked) {
     ProcessSampler sampler([] { return std::vector<ProcessInfo>{kShell, kTool}; }, 1h);
-    const signals::EnvironmentSignals environment{{false, {}}, {true, {"e"}}, {1, false}, {}};
+    signals::EnvironmentSignals environment{{false, {}}, {true, {"e"}}, {1, false}, {}};
     bridge::CommandTable table;
     commands::register_process_commands(table, sampler, [&] { return environment; });
     struct NoRunner final : bridge::BackgroundRunner {
@@ -120,7 +120,8 @@ TEST(ListProcessesCommand, BareListByDefaultChangesWhenAsked) {
     bridge::Dispatcher dispatcher(table, runner);
     const auto call = [&](const char* args) {
         std::optional<bridge::Reply> reply;
-        dispatcher.dispatch_text("list_processes", args, [&](bridge::Reply r) { reply = r; });
+        dispatcher.dispatch_text("list_processes", args,
+                                 [&](const bridge::Reply& r) { reply = r; });
         EXPECT_TRUE(reply.has_value() && reply->ok) << args;
         return bridge::Json::parse(reply ? reply->payload_json : "null");
     };

@@ -16,8 +16,8 @@ TEST(ProcessIdentity, VersionStringsBecomeOptionalMembers) {
         ProcessInfo expected;
     } cases[] = {
         {"renamed tool: original name lower-cased, product as written",
-         {41, PathState::Readable, "C:\\Users\\Ann\\Notes.exe", "Cluely.EXE", "Cluely"},
-         {"41", "c:\\users\\ann\\notes.exe", "cluely.exe", "Cluely"}},
+         {41, PathState::Readable, R"(C:\Users\Ann\Notes.exe)", "Cluely.EXE", "Cluely"},
+         {"41", R"(c:\users\ann\notes.exe)", "cluely.exe", "Cluely"}},
         {"no version resource: the record is unchanged",
          {42, PathState::Readable, "/usr/bin/vim", "", ""},
          {"42", "/usr/bin/vim"}},

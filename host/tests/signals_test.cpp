@@ -67,7 +67,8 @@ TEST(VirtualMachineSignal, LikelyOnlyWithEvidenceBeyondMicrosoftsHypervisor) {
 }
 
 // Builds an SMBIOS structure: formatted area (type, length, handle, then `fields`) and strings.
-std::vector<std::byte> structure(unsigned type, std::vector<unsigned> fields, Strings strings) {
+std::vector<std::byte> structure(unsigned type, const std::vector<unsigned>& fields,
+                                 const Strings& strings) {
     std::vector<std::byte> out;
     out.push_back(std::byte(type));
     out.push_back(std::byte(4 + fields.size()));

@@ -19,9 +19,9 @@ TypedValue array_value(std::vector<TypedValue> values) {
     return TypedValue{{"arrayValue", std::move(content)}};
 }
 
-TypedValue map_value(std::vector<std::pair<std::string, TypedValue>> fields) {
+TypedValue map_value(const std::vector<std::pair<std::string, TypedValue>>& fields) {
     TypedValue members = TypedValue::object();
-    for (auto& [name, value] : fields) members[name] = std::move(value);
+    for (const auto& [name, value] : fields) members[name] = value;
     TypedValue content = TypedValue::object();
     content["fields"] = std::move(members);
     return TypedValue{{"mapValue", std::move(content)}};
@@ -33,7 +33,7 @@ TypedValue process_value(const process::ProcessInfo& process) {
     if (process.original_name)
         fields.emplace_back("originalName", string_value(*process.original_name));
     if (process.product) fields.emplace_back("product", string_value(*process.product));
-    return map_value(std::move(fields));
+    return map_value(fields);
 }
 
 TypedValue process_list_value(const std::vector<process::ProcessInfo>& processes) {

@@ -18,7 +18,7 @@ TypedValue boolean_value(bool value);
 TypedValue string_value(std::string value);
 TypedValue timestamp_value(Instant instant);
 TypedValue array_value(std::vector<TypedValue> values);
-TypedValue map_value(std::vector<std::pair<std::string, TypedValue>> fields);
+TypedValue map_value(const std::vector<std::pair<std::string, TypedValue>>& fields);
 
 // A process record, `pid` and `name` (and `originalName`, `product` when known) as text, and a
 // list of them in the order given.

@@ -1,5 +1,6 @@
 // The processor's own answer about a hypervisor. Depends on the processor, not the operating
 // system, so one file serves both platforms.
+#include <array>
 #include <cstring>
 
 #include "signals/virtual_machine.hpp"
@@ -19,14 +20,14 @@ std::optional<CpuidFacts> read_cpuid_facts() {
     if (facts.hypervisor_present) {
         // Leaf 0x40000000 lies outside the standard range __get_cpuid checks against.
         __cpuid(0x40000000, eax, ebx, ecx, edx);
-        char vendor[13] = {};
-        std::memcpy(vendor + 0, &ebx, 4);
-        std::memcpy(vendor + 4, &ecx, 4);
-        std::memcpy(vendor + 8, &edx, 4);
+        std::array<char, 13> vendor{};
+        std::memcpy(vendor.data() + 0, &ebx, 4);
+        std::memcpy(vendor.data() + 4, &ecx, 4);
+        std::memcpy(vendor.data() + 8, &edx, 4);
         for (char& c : vendor) {
             if (c != '\0' && (c < 0x20 || c > 0x7e)) c = '?';
         }
-        facts.hypervisor_vendor = vendor;
+        facts.hypervisor_vendor = vendor.data();
     }
     return facts;
 #else

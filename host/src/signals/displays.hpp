@@ -16,6 +16,7 @@ struct DisplayEnd {
     std::int32_t adapter_high = 0;
     std::uint32_t id = 0;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy misreads the defaulted comparison
     friend auto operator<=>(const DisplayEnd&, const DisplayEnd&) = default;
 };
 

@@ -29,16 +29,17 @@ RemoteSessionSignal assess_windows_remote_session(const WindowsRemoteFacts& fact
     RemoteSessionSignal signal;
     if (facts.remote_session_metric) {
         signal.active = true;
-        signal.evidence.push_back("this is a remote desktop session (SM_REMOTESESSION)");
+        signal.evidence.emplace_back("this is a remote desktop session (SM_REMOTESESSION)");
     }
     if (facts.remote_control_metric) {
         signal.active = true;
-        signal.evidence.push_back("this session is being remotely controlled (SM_REMOTECONTROL)");
+        signal.evidence.emplace_back(
+            "this session is being remotely controlled (SM_REMOTECONTROL)");
     }
     if (!facts.remote_session_metric && facts.glass_session_id && facts.own_session_id &&
         *facts.glass_session_id != *facts.own_session_id) {
         signal.active = true;
-        signal.evidence.push_back(
+        signal.evidence.emplace_back(
             "this program runs in session " + std::to_string(*facts.own_session_id) +
             ", the local console is session " + std::to_string(*facts.glass_session_id));
     }
@@ -73,14 +74,15 @@ RemoteSessionSignal assess_linux_remote_session(const LinuxRemoteFacts& facts) {
         if (value.empty()) continue;
         if (name == "SSH_CONNECTION" || name == "SSH_CLIENT" || name == "SSH_TTY") {
             signal.active = true;
-            signal.evidence.push_back("this program runs in an SSH session (" + name + " is set)");
+            signal.evidence.emplace_back("this program runs in an SSH session (" + name +
+                                         " is set)");
         } else if (name == "XRDP_SESSION") {
             signal.active = true;
-            signal.evidence.push_back("this desktop is an XRDP session (XRDP_SESSION is set)");
+            signal.evidence.emplace_back("this desktop is an XRDP session (XRDP_SESSION is set)");
         } else if (name == "DISPLAY" && is_network_display(value)) {
             signal.active = true;
-            signal.evidence.push_back("the X display \"" + value +
-                                      "\" is reached over the network");
+            signal.evidence.emplace_back("the X display \"" + value +
+                                         "\" is reached over the network");
         }
     }
     for (const LoginSession& session : facts.sessions) {
@@ -92,7 +94,7 @@ RemoteSessionSignal assess_linux_remote_session(const LinuxRemoteFacts& facts) {
         std::string line = "login session " + session.id + " is ";
         line += session.remote ? "remote" : "a remote-desktop session";
         if (!session.service.empty()) line += " (" + session.service + ")";
-        signal.evidence.push_back(std::move(line));
+        signal.evidence.emplace_back(std::move(line));
     }
     return signal;
 }

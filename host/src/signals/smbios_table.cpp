@@ -1,5 +1,6 @@
 #include "signals/smbios_table.hpp"
 
+#include <array>
 #include <string>
 
 namespace quorel::signals {
@@ -11,11 +12,15 @@ struct Field {
     const char* name;
 };
 
-constexpr Field kFields[] = {
-    {0, 0x04, "BIOS vendor"},    {0, 0x05, "BIOS version"},   {1, 0x04, "system manufacturer"},
-    {1, 0x05, "system product"}, {1, 0x06, "system version"}, {2, 0x04, "board manufacturer"},
+constexpr std::array<Field, 7> kFields = {{
+    {0, 0x04, "BIOS vendor"},
+    {0, 0x05, "BIOS version"},
+    {1, 0x04, "system manufacturer"},
+    {1, 0x05, "system product"},
+    {1, 0x06, "system version"},
+    {2, 0x04, "board manufacturer"},
     {2, 0x05, "board product"},
-};
+}};
 
 constexpr unsigned kEndOfTable = 127;
 

@@ -49,9 +49,9 @@ VirtualMachineSignal assess_virtual_machine(const VirtualMachineFacts& facts) {
     if (facts.cpuid && facts.cpuid->hypervisor_present) {
         const std::string vendor = trim(facts.cpuid->hypervisor_vendor);
         if (vendor.empty()) {
-            signal.evidence.push_back("CPUID: hypervisor present");
+            signal.evidence.emplace_back("CPUID: hypervisor present");
         } else {
-            signal.evidence.push_back("CPUID: hypervisor present (\"" + vendor + "\")");
+            signal.evidence.emplace_back("CPUID: hypervisor present (\"" + vendor + "\")");
         }
         if (vendor != kMicrosoftHypervisor) signal.likely = true;
     }
@@ -63,7 +63,7 @@ VirtualMachineSignal assess_virtual_machine(const VirtualMachineFacts& facts) {
             [&](std::string_view name) { return lower.find(name) != std::string::npos; });
         if (!names_virtual) continue;
         signal.likely = true;
-        signal.evidence.push_back("firmware " + firmware.field + ": \"" + value + "\"");
+        signal.evidence.emplace_back("firmware " + firmware.field + ": \"" + value + "\"");
     }
     return signal;
 }

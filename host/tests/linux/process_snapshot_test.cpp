@@ -120,8 +120,10 @@ class FakeProcFolder : public ::testing::Test {
 };
 
 TEST_F(FakeProcFolder, ReadsNumberedFoldersAndWholeLinkTargets) {
-    const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'B') + "/" +
-                             std::string(200, 'c') + "/" + std::string(200, 'D') + "/Bin";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + std::string.
+    std::string deep;
+    for (const char letter : {'a', 'B', 'c', 'D'}) deep.append("/").append(200, letter);
+    deep.append("/Bin");
     process("12", "/usr/bin/Thing");
     process("345", deep);         // longer than the first read buffer
     process("77", std::nullopt);  // no exe link: like a kernel thread

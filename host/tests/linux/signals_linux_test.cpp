@@ -42,6 +42,7 @@ TEST(LinuxDmiReader, ReadsTheFirmwareAttributesThatExist) {
     tree.write("board_vendor", "Board Co\n");
     const auto strings = dmi::read_dmi_strings(tree.path());
     std::vector<std::pair<std::string, std::string>> got;
+    got.reserve(strings.size());
     for (const auto& s : strings) got.emplace_back(s.field, s.value);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
                        {"system manufacturer", "QEMU"},
@@ -60,6 +61,7 @@ TEST(LinuxDrmReader, ReadsConnectorStatusesOnly) {
     tree.write("card1-DP-3/enabled", "disabled\n");  // no status: not a readable connector
     const auto connectors = drm::read_connectors(tree.path());
     std::vector<std::pair<std::string, std::string>> got;
+    got.reserve(connectors.size());
     for (const auto& c : connectors) got.emplace_back(c.name, c.status);
     EXPECT_EQ(got,
               (std::vector<std::pair<std::string, std::string>>{{"card0-HDMI-A-1", "disconnected"},

@@ -1,5 +1,7 @@
 #include "signals/linux/dmi_reader.hpp"
 
+#include <array>
+
 #include "signals/linux/sysfs_text.hpp"
 
 namespace quorel::signals {
@@ -8,15 +10,19 @@ namespace dmi {
 
 std::vector<FirmwareString> read_dmi_strings(const std::string& root) {
     // The same fields the SMBIOS table gives on Windows, so evidence reads alike on both.
-    static constexpr struct {
+    struct Attribute {
         const char* file;
         const char* field;
-    } kAttributes[] = {
-        {"bios_vendor", "BIOS vendor"},        {"bios_version", "BIOS version"},
-        {"sys_vendor", "system manufacturer"}, {"product_name", "system product"},
-        {"product_version", "system version"}, {"board_vendor", "board manufacturer"},
-        {"board_name", "board product"},
     };
+    static constexpr std::array<Attribute, 7> kAttributes = {{
+        {"bios_vendor", "BIOS vendor"},
+        {"bios_version", "BIOS version"},
+        {"sys_vendor", "system manufacturer"},
+        {"product_name", "system product"},
+        {"product_version", "system version"},
+        {"board_vendor", "board manufacturer"},
+        {"board_name", "board product"},
+    }};
     std::vector<FirmwareString> strings;
     for (const auto& attribute : kAttributes) {
         auto value = sysfs::read_first_line(root + "/" + attribute.file);

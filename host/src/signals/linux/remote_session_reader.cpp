@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "signals/remote_session.hpp"
 
@@ -9,12 +10,13 @@ namespace quorel::signals {
 namespace {
 
 // logind keeps one small file per login session here; absent without systemd.
-constexpr char kLogindSessions[] = "/run/systemd/sessions";
+constexpr std::string_view kLogindSessions = "/run/systemd/sessions";
 
 std::vector<LoginSession> read_login_sessions() {
     std::vector<LoginSession> sessions;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(kLogindSessions, error)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(kLogindSessions), error)) {
         // Files only: ".ref" FIFOs live alongside.
         if (!entry.is_regular_file(error) || entry.path().has_extension()) continue;
         std::ifstream file(entry.path());
