@@ -10,6 +10,7 @@ import { after, before, describe, test } from "node:test";
 import type { Page } from "playwright-core";
 import { freePort, launchApp, type RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
+import { agreeToShare } from "../lib/monitorParties.ts";
 
 // ---- page helpers (Chromium 102: force clicks, read the DOM rather than visibility) ----
 
@@ -38,11 +39,7 @@ async function waitForPath(page: Page, wanted: string | RegExp, timeout = 20000)
 async function waitForJoin(w: Window, to: string): Promise<void> {
   try {
     // Nothing is written before the candidate agrees to what the session shares.
-    await w.page.waitForSelector('[data-testid="consent-notice"]', {
-      state: "attached",
-      timeout: 60000,
-    });
-    await press(w.page, "I agree");
+    await agreeToShare(w.page);
     await waitForPath(w.page, to, 60000);
   } catch (error) {
     const shown = await alertText(w.page).catch(() => null);
