@@ -35,7 +35,7 @@ TEST(EnvFile, ParsesTheUsualSyntax) {
         {"HASH=a#b", {{"HASH", "a#b"}}},
         {"URL=http://127.0.0.1:8080/x?y=1", {{"URL", "http://127.0.0.1:8080/x?y=1"}}},
         {R"(S='single $HOME_DIR \n # kept')", {{"S", R"(single $HOME_DIR \n # kept)"}}},
-        {"D=\"line\\nnext \\\"q\\\" \\\\ \\$X\"", {{"D", "line\nnext \"q\" \\ $X"}}},
+        {R"(D="line\nnext \"q\" \\ \$X")", {{"D", "line\nnext \"q\" \\ $X"}}},
         {"M=\"two\nlines\"", {{"M", "two\nlines"}}},
         {"A=1\nB=${A}2 $HOME_DIR/x $MISSING.", {{"A", "1"}, {"B", "12 /home/q/x ."}}},
         {"B=\"${HOME_DIR}\"", {{"B", "/home/q"}}},

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,9 +68,9 @@ void write_bytes_literal(std::ostringstream& os, const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0 && i % kPerLine == 0) os << "\"\n    \"";
         const auto b = static_cast<unsigned char>(bytes[i]);
-        char buf[5];
-        std::snprintf(buf, sizeof buf, "\\%03o", b);
-        os << buf;
+        std::array<char, 5> buf{};
+        std::snprintf(buf.data(), buf.size(), "\\%03o", b);
+        os << buf.data();
     }
     os << "\"";
 }

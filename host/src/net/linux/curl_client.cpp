@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 
@@ -38,11 +39,13 @@ class CurlClient final : public Client {
 
     Outcome send(const Request& request) override {
         if (!handle_) return NotSent{"the HTTP client could not be created"};
-        char error[CURL_ERROR_SIZE] = {};
+        std::array<char, CURL_ERROR_SIZE> error{};
         std::string body;
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request.headers) {
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            std::string line = name;
+            line.append(": ").append(value);
+            headers = curl_slist_append(headers, line.c_str());
         }
         // libcurl would add "Expect: 100-continue" to larger bodies and wait for the interim
         // answer; the request goes out exactly with the caller's headers instead.
@@ -53,7 +56,7 @@ class CurlClient final : public Client {
         curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);  // requests run on worker threads
         curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error.data());
         curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, collect_body);
         curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
         if (!request.body.empty()) {
@@ -69,8 +72,9 @@ class CurlClient final : public Client {
 
         if (code == CURLE_OK) return Response{static_cast<int>(status), std::move(body), {}};
         // A status line arrived but the body broke off: the answer exists, its text does not.
-        if (status != 0) return Response{static_cast<int>(status), {}, describe(code, error)};
-        return NotSent{describe(code, error)};
+        if (status != 0)
+            return Response{static_cast<int>(status), {}, describe(code, error.data())};
+        return NotSent{describe(code, error.data())};
     }
 
   private:
