@@ -155,6 +155,7 @@ describe("small field sets", () => {
           { pid: "3", name: "y.exe" },
         ],
         lastUpdate: now,
+        candidateLastSeen: now,
       },
     ],
   ])("%s", (_label, fields, expected) => {
