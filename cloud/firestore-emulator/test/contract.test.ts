@@ -2,19 +2,17 @@
 // the stand-in, over both of the SDK's transports.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import {
   type Running,
   type Snap,
   TRANSPORTS,
   call,
   latestData,
-  launchBrowser,
-  openPage,
   rest,
   snapshots,
   startEmulator,
-  startPageServer,
+  useBrowser,
 } from "./harness.js";
 
 interface Stamp {
@@ -24,16 +22,7 @@ interface Stamp {
 
 const str = (s: string) => ({ stringValue: s });
 
-let browser: Browser;
-let pages: Awaited<ReturnType<typeof startPageServer>>;
-before(async () => {
-  pages = await startPageServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await pages?.close();
-});
+const browser = useBrowser();
 
 for (const transport of TRANSPORTS) {
   describe(`web SDK contract over ${transport.name}`, () => {
@@ -42,8 +31,8 @@ for (const transport of TRANSPORTS) {
     let b: Page; // another browser context: another party of the session
     before(async () => {
       emu = await startEmulator();
-      a = await openPage(browser, pages.url, emu.port, transport.longPolling);
-      b = await openPage(browser, pages.url, emu.port, transport.longPolling);
+      a = await browser.open(emu.port, transport.longPolling);
+      b = await browser.open(emu.port, transport.longPolling);
     });
     after(async () => {
       await a?.context().close();

@@ -2,22 +2,11 @@
 // there after kill -9 and a restart, across journal compactions; a data file in the whole-store
 // shape of earlier versions is read; a torn last journal record is dropped and later writes survive.
 import assert from "node:assert/strict";
-import { appendFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { appendFileSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import type { Browser } from "playwright-core";
+import { describe, it } from "node:test";
 import { journalOf, writeSnapshot } from "../src/persist.js";
-import {
-  ROOT,
-  freePort,
-  launch,
-  launchBrowser,
-  openPage,
-  rest,
-  startPageServer,
-  stop,
-} from "./harness.js";
+import { ROOT, freePort, launch, rest, stop, useBrowser, useTempDir } from "./harness.js";
 
 const int = (n: number) => ({ integerValue: String(n) });
 
@@ -31,18 +20,8 @@ async function listed(base: string, collection: string): Promise<Map<string, any
 }
 
 describe("durability", () => {
-  let browser: Browser;
-  let pages: Awaited<ReturnType<typeof startPageServer>>;
-  const dir = mkdtempSync(join(tmpdir(), "firestore-durability-"));
-  before(async () => {
-    pages = await startPageServer();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await pages?.close();
-    rmSync(dir, { recursive: true, force: true });
-  });
+  const browser = useBrowser();
+  const dir = useTempDir("firestore-durability-");
 
   it("loses no acknowledged write to kill -9, with compactions under way", async () => {
     const dataFile = join(dir, "firestore.json");
@@ -62,7 +41,7 @@ describe("durability", () => {
     const base = `http://127.0.0.1:${port}`;
     // A small compaction size, so the run folds the journal into the snapshot several times.
     let child = await launch(port, dataFile, ["--compact-at", "65536"]);
-    const page = await openPage(browser, pages.url, port, false);
+    const page = await browser.open(port, false);
     const restAcked: number[] = [];
     try {
       assert.equal((await listed(base, "old")).size, 200);

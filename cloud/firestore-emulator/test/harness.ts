@@ -4,7 +4,10 @@ import { type ChildProcess, spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { createServer as createNetServer } from "node:net";
 import type { AddressInfo } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import { build } from "esbuild";
 import { type Browser, type Page, chromium } from "playwright-core";
@@ -125,6 +128,39 @@ export async function openPage(
     `api.open(${emulatorPort}, ${longPolling}, ${account ? JSON.stringify(account) : "undefined"})`,
   );
   return page;
+}
+
+/**
+ * For the enclosing suite: Chromium and the test page, started before its tests and closed after.
+ * `open` gives a fresh browser context with the SDK pointed at the stand-in on `port`.
+ */
+export function useBrowser(): {
+  open(port: number, longPolling: boolean, account?: object): Promise<Page>;
+} {
+  let browser: Browser | undefined;
+  let pages: Awaited<ReturnType<typeof startPageServer>> | undefined;
+  before(async () => {
+    pages = await startPageServer();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await pages?.close();
+  });
+  return {
+    open(port, longPolling, account) {
+      if (!browser || !pages)
+        throw new Error("useBrowser: open() called outside the suite's tests");
+      return openPage(browser, pages.url, port, longPolling, account);
+    },
+  };
+}
+
+/** For the enclosing suite: an empty folder, removed with everything in it after the suite. */
+export function useTempDir(prefix: string): string {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  after(() => rmSync(dir, { recursive: true, force: true }));
+  return dir;
 }
 
 /** Runs `api.<call>` in the page; arguments travel as JSON. */

@@ -4,20 +4,10 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import type { Browser } from "playwright-core";
-import {
-  type Running,
-  type Snap,
-  TRANSPORTS,
-  call,
-  launchBrowser,
-  openPage,
-  startEmulator,
-  startPageServer,
-} from "./harness.js";
+import { type Running, type Snap, TRANSPORTS, call, startEmulator, useBrowser } from "./harness.js";
 
 const repo = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 const hostTests = join(repo, "build", "host", "quorel_tests");
@@ -31,21 +21,12 @@ describe(
   "host REST writer seen by a listening page",
   { skip: existsSync(hostTests) ? false : "build/host/quorel_tests is not built" },
   () => {
-    let browser: Browser;
-    let pages: Awaited<ReturnType<typeof startPageServer>>;
-    before(async () => {
-      pages = await startPageServer();
-      browser = await launchBrowser();
-    });
-    after(async () => {
-      await browser?.close();
-      await pages?.close();
-    });
+    const browser = useBrowser();
 
     for (const transport of TRANSPORTS) {
       it(`delivers the host's join and process reports to the page (${transport.name})`, async () => {
         const emu: Running = await startEmulator();
-        const page = await openPage(browser, pages.url, emu.port, transport.longPolling);
+        const page = await browser.open(emu.port, transport.longPolling);
         try {
           await call(page, "listenAll", "all");
           await page.waitForFunction(`(api.snaps.all || []).length >= 1`, undefined, {

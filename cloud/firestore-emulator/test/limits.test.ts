@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { request } from "node:http";
 import { after, before, describe, it } from "node:test";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { documentSize } from "../src/limits.js";
 import { normalizeFields } from "../src/values.js";
 import {
@@ -12,11 +12,9 @@ import {
   type Running,
   TRANSPORTS,
   call,
-  launchBrowser,
-  openPage,
   rest,
   startEmulator,
-  startPageServer,
+  useBrowser,
 } from "./harness.js";
 
 const DB = "projects/demo-quorel/databases/(default)";
@@ -230,22 +228,17 @@ describe("document limits", () => {
 
 describe("document limits over the web SDK", () => {
   let emu: Running;
-  let browser: Browser;
-  let pages: Awaited<ReturnType<typeof startPageServer>>;
+  const browser = useBrowser();
   before(async () => {
     emu = await startEmulator();
-    pages = await startPageServer();
-    browser = await launchBrowser();
   });
   after(async () => {
-    await browser?.close();
-    await pages?.close();
     await emu?.stop();
   });
 
   for (const transport of TRANSPORTS) {
     it(`refuses oversized and overdeep documents with invalid-argument over ${transport.name}`, async () => {
-      const page: Page = await openPage(browser, pages.url, emu.port, transport.longPolling);
+      const page: Page = await browser.open(emu.port, transport.longPolling);
       try {
         assert.equal(
           await call(page, "set", "big1", { s: "x".repeat(1_100_000) }),

@@ -5,18 +5,8 @@
 // the place of vectors in the value order.
 import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, it } from "node:test";
-import type { Browser, Page } from "playwright-core";
-import {
-  ROOT,
-  type Running,
-  call,
-  launchBrowser,
-  openPage,
-  rest,
-  snapshots,
-  startEmulator,
-  startPageServer,
-} from "./harness.js";
+import type { Page } from "playwright-core";
+import { ROOT, type Running, call, rest, snapshots, startEmulator, useBrowser } from "./harness.js";
 
 const dbl = (d: number | string) => ({ doubleValue: d });
 const int = (n: number | string) => ({ integerValue: String(n) });
@@ -31,18 +21,13 @@ async function seed(emu: Running, docs: Record<string, Record<string, unknown>>)
 
 describe("parity with Cloud Firestore", () => {
   let emu: Running;
-  let browser: Browser;
-  let pages: Awaited<ReturnType<typeof startPageServer>>;
+  const browser = useBrowser();
   let page: Page;
   before(async () => {
     emu = await startEmulator();
-    pages = await startPageServer();
-    browser = await launchBrowser();
-    page = await openPage(browser, pages.url, emu.port, false);
+    page = await browser.open(emu.port, false);
   });
   after(async () => {
-    await browser?.close();
-    await pages?.close();
     await emu?.stop();
   });
   beforeEach(async () => {

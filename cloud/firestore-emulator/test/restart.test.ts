@@ -1,39 +1,26 @@
 // The stand-in as a process of its own: documents survive a restart (clean stop or kill), and the
 // web SDK reconnects by itself and goes on listening and writing.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import {} from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import type { Browser } from "playwright-core";
+import { describe, it } from "node:test";
 import {
   TRANSPORTS,
   call,
   freePort,
   latestData,
   launch,
-  launchBrowser,
-  openPage,
   rest,
-  startPageServer,
   stop,
+  useBrowser,
+  useTempDir,
 } from "./harness.js";
 
 const str = (s: string) => ({ stringValue: s });
 
 describe("restart", () => {
-  let browser: Browser;
-  let pages: Awaited<ReturnType<typeof startPageServer>>;
-  const dir = mkdtempSync(join(tmpdir(), "firestore-restart-"));
-  before(async () => {
-    pages = await startPageServer();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await pages?.close();
-    rmSync(dir, { recursive: true, force: true });
-  });
+  const browser = useBrowser();
+  const dir = useTempDir("firestore-restart-");
 
   for (const [i, transport] of TRANSPORTS.entries()) {
     // One restart cleanly stopped, one killed: both keep what was answered before.
@@ -43,7 +30,7 @@ describe("restart", () => {
       const base = `http://127.0.0.1:${port}`;
       const dataFile = join(dir, `${transport.name}.json`);
       let child = await launch(port, dataFile);
-      const page = await openPage(browser, pages.url, port, transport.longPolling);
+      const page = await browser.open(port, transport.longPolling);
       try {
         assert.equal(await call(page, "set", "keep1", { status: "waiting", n: 1 }), "ok");
         await call(page, "listen", "k", "keep1");
