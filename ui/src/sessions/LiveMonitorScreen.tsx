@@ -11,20 +11,18 @@ import { CustomAppsPanel } from "../processes/CustomAppsPanel";
 import { ProcessFigures } from "../processes/ProcessFigures";
 import { MonitorHeader } from "../processes/MonitorHeader";
 import { SearchBox } from "../processes/SearchBox";
-import { SessionErrorPage } from "../processes/SessionErrorPage";
 import { SessionProcessCards } from "../processes/SessionProcessCards";
 import { StoredCustomApps } from "../processes/StoredCustomApps";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
 import { useLiveSession } from "./useLiveSession";
-import { EndedSessionPage, useConfirmedExpire } from "./MonitorEvidence";
+import { MonitorErrorPage, useConfirmedExpire } from "./MonitorEvidence";
 import {
   ConnectionChip,
   DownloadReportButton,
   TimelineCard,
   VerdictStrip,
 } from "../processes/EvidenceViews";
-import { SessionStatus } from "../processes/sessionDocument";
 
 export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProps) {
   const navigate = useNavigate();
@@ -37,16 +35,14 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
   const confirmExpire = useConfirmedExpire(live.expire, "Expire Session");
 
   if (state.error !== "") {
-    return state.session?.status === SessionStatus.Expired ? (
-      <EndedSessionPage
+    return (
+      <MonitorErrorPage
         error={state.error}
         session={state.session}
         sessionId={sessionId}
         viewerUid={user?.uid}
         onBack={back}
       />
-    ) : (
-      <SessionErrorPage error={state.error} onBack={back} />
     );
   }
 

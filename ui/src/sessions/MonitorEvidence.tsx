@@ -1,11 +1,11 @@
 // What both session monitors add to their lists: the expiry behind a confirmation, and, once the
 // session has ended, a read-only page with who ended it, the verdict, the timeline and the report.
 import { useState } from "react";
-import { AlertTriangle } from "lucide-react";
 import { Background } from "../shared/Background";
-import { Button, Card, CardContent, ConfirmDialog } from "../shared/controls";
+import { Button, ConfirmDialog } from "../shared/controls";
 import { DownloadReportButton, TimelineCard, VerdictStrip } from "../processes/EvidenceViews";
-import type { SessionDocument } from "../processes/sessionDocument";
+import { SessionErrorCard, SessionErrorPage } from "../processes/SessionErrorPage";
+import { type SessionDocument, SessionStatus } from "../processes/sessionDocument";
 import { endedLine } from "../processes/timelineText";
 
 /** The expire control's question; answers only with a confirmed expiry. */
@@ -49,26 +49,46 @@ export function EndedSessionPage({
     <Background>
       <VerdictStrip session={session} />
       <div className="mx-auto max-w-4xl space-y-4 px-4 py-6" data-screen="EndedSession">
-        <Card data-testid="session-error">
-          <CardContent className="flex flex-col items-center gap-3 pt-6 text-center">
-            <AlertTriangle className="h-12 w-12 text-red-400" />
-            <h2 className="text-xl font-semibold">Session Error</h2>
-            <p className="text-purple-200" data-testid="session-error-text">
-              {error}
+        <SessionErrorCard error={error}>
+          {ended && (
+            <p className="font-medium" data-testid="ended-by">
+              {ended}
             </p>
-            {ended && (
-              <p className="font-medium" data-testid="ended-by">
-                {ended}
-              </p>
-            )}
-            <div className="flex flex-wrap justify-center gap-2">
-              <DownloadReportButton session={session} sessionId={sessionId} size="default" />
-              <Button onClick={onBack}>Back to Dashboard</Button>
-            </div>
-          </CardContent>
-        </Card>
+          )}
+          <div className="flex flex-wrap justify-center gap-2">
+            <DownloadReportButton session={session} sessionId={sessionId} size="default" />
+            <Button onClick={onBack}>Back to Dashboard</Button>
+          </div>
+        </SessionErrorCard>
         <TimelineCard session={session} />
       </div>
     </Background>
+  );
+}
+
+/** A monitor whose session cannot be shown live: an ended session keeps its evidence on screen. */
+export function MonitorErrorPage({
+  error,
+  session,
+  sessionId,
+  viewerUid,
+  onBack,
+}: {
+  error: string;
+  session: SessionDocument | null;
+  sessionId: string;
+  viewerUid: string | null | undefined;
+  onBack: () => void;
+}) {
+  return session?.status === SessionStatus.Expired ? (
+    <EndedSessionPage
+      error={error}
+      session={session}
+      sessionId={sessionId}
+      viewerUid={viewerUid}
+      onBack={onBack}
+    />
+  ) : (
+    <SessionErrorPage error={error} onBack={onBack} />
   );
 }

@@ -11,21 +11,19 @@ import { CustomAppsPanel } from "../processes/CustomAppsPanel";
 import { ProcessFigures } from "../processes/ProcessFigures";
 import { MonitorHeader } from "../processes/MonitorHeader";
 import { SearchBox } from "../processes/SearchBox";
-import { SessionErrorPage } from "../processes/SessionErrorPage";
 import { SessionProcessCards } from "../processes/SessionProcessCards";
 import { StoredCustomApps } from "../processes/StoredCustomApps";
 import { VIDEO_MONITOR_OPTIONS } from "../sessions/liveSession";
 import { useLiveSession } from "../sessions/useLiveSession";
 import { disconnectBannerText } from "../sessions/liveMonitorTexts";
 import { listIsStale, reportsStoppedWarning, staleListCaption } from "../processes/connectionTexts";
-import { EndedSessionPage, useConfirmedExpire } from "../sessions/MonitorEvidence";
+import { MonitorErrorPage, useConfirmedExpire } from "../sessions/MonitorEvidence";
 import {
   ConnectionChip,
   DownloadReportButton,
   TimelineCard,
   VerdictStrip,
 } from "../processes/EvidenceViews";
-import { SessionStatus } from "../processes/sessionDocument";
 
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
@@ -51,16 +49,14 @@ export default function VideoSessionMonitorScreen({
   const confirmEnd = useConfirmedExpire(live.expire, "End Session");
 
   if (state.error !== "") {
-    return state.session?.status === SessionStatus.Expired ? (
-      <EndedSessionPage
+    return (
+      <MonitorErrorPage
         error={state.error}
         session={state.session}
         sessionId={sessionId}
         viewerUid={user?.uid}
         onBack={back}
       />
-    ) : (
-      <SessionErrorPage error={state.error} onBack={back} />
     );
   }
   if (!state.session) {
