@@ -2,8 +2,10 @@
 // helpers (Chromium 102: force clicks, read the DOM rather than visibility), tool processes copied
 // from /bin/sleep into folders named after tools, and an active session seeded over REST.
 import { spawn, type ChildProcess } from "node:child_process";
-import { copyFile, mkdir } from "node:fs/promises";
+import { copyFile, mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import type { Page } from "playwright-core";
 import { launchApp, type RunningApp } from "./app.ts";
 import type { Account, FieldValue } from "./cloud.ts";
@@ -198,6 +200,39 @@ export async function stopTool(child: ChildProcess): Promise<void> {
     child.once("exit", resolve);
     child.kill("SIGKILL");
   });
+}
+
+/**
+ * For the enclosing suite: a temporary folder holding its windows' profiles and its tool copies.
+ * Windows opened and tools started through it are closed and stopped after the suite.
+ */
+export function useSuiteFolder(prefix: string) {
+  let folder = "";
+  const opened: RunningApp[] = [];
+  const tools: ChildProcess[] = [];
+  before(async () => {
+    folder = await mkdtemp(path.join(tmpdir(), prefix));
+  });
+  after(async () => {
+    for (const child of tools) await stopTool(child);
+    for (const app of opened) await app.close().catch(() => {});
+    await rm(folder, { recursive: true, force: true });
+  });
+  const toolFolder = (name: string) => path.join(folder, "tools", name);
+  return {
+    get folder() {
+      return folder;
+    },
+    /** A window with its own profile `name` in the suite's folder (the same name: the same profile). */
+    openWindow: (name: string) => openParty(path.join(folder, name), opened),
+    toolFolder,
+    /** A tool copy under tools/`name`, stopped after the suite unless the test stops it first. */
+    async startTool(name: string, file?: string): Promise<ChildProcess> {
+      const child = await startTool(toolFolder(name), file);
+      tools.push(child);
+      return child;
+    },
+  };
 }
 
 // ---- session documents ----

@@ -4,12 +4,8 @@
 // named after cheating tools (copies of /bin/sleep), records them once per process, follows custom
 // entries, judges a silent candidate disconnected, and the session's hour ends in expiry.
 import assert from "node:assert/strict";
-import type { ChildProcess } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import type { RunningApp } from "../lib/app.ts";
+import { before, describe, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
@@ -19,10 +15,8 @@ import {
   go,
   newSessionId,
   openMonitor,
-  openParty,
   press,
   signIn,
-  startTool as startToolIn,
   stopTool,
   testIdText,
   waitFor,
@@ -31,45 +25,26 @@ import {
   waitForRow,
   waitForTestId,
   type Party,
+  useSuiteFolder,
 } from "../lib/monitorParties.ts";
 
 const EXPIRED_TEXT = "This session has expired and can be deleted from the dashboard.";
 const EXPIRED_DIALOG =
   "Session Expired\nThe monitoring session has expired and will auto-delete in 24 hours.";
 
-let profiles: string;
-const opened: RunningApp[] = [];
-const children: ChildProcess[] = [];
-
-const openWindow = (profile: string) => openParty(path.join(profiles, profile), opened);
-
+const suite = useSuiteFolder("quorel-live-");
+const openWindow = suite.openWindow;
 /** A copy of sleep under this suite's tools folder, e.g. ".../tools/interview coder/sleep". */
-async function startTool(folder: string, file = "sleep"): Promise<ChildProcess> {
-  const child = await startToolIn(path.join(profiles, "tools", folder), file);
-  children.push(child);
-  return child;
-}
+const startTool = suite.startTool;
 
 type History = { pid: string; name: string; detectedAt: Date; sessionId: string }[];
 const historyOf = async (id: string) =>
   ((await cloud.readSession(id))?.suspiciousProcessHistory ?? []) as History;
 /** Entries of processes started from one folder of this suite. */
 const entriesFrom = (history: History, folder: string) =>
-  history.filter((e) =>
-    e.name.startsWith(path.join(profiles, "tools", folder).toLowerCase() + "/"),
-  );
+  history.filter((e) => e.name.startsWith(suite.toolFolder(folder).toLowerCase() + "/"));
 
 // ---- the suite ----
-
-before(async () => {
-  profiles = await mkdtemp(path.join(tmpdir(), "quorel-live-"));
-});
-
-after(async () => {
-  for (const child of children) await stopTool(child);
-  for (const app of opened) await app.close().catch(() => {});
-  await rm(profiles, { recursive: true, force: true });
-});
 
 describe("live monitor", () => {
   let owner: cloud.Account;
@@ -217,7 +192,7 @@ describe("live monitor", () => {
       const mine = entriesFrom(history, folder);
       assert.equal(mine.length, 1);
       assert.equal(mine[0].pid, String(first.pid));
-      assert.equal(mine[0].name, path.join(profiles, "tools", folder, "sleep").toLowerCase());
+      assert.equal(mine[0].name, path.join(suite.toolFolder(folder), "sleep").toLowerCase());
       assert.equal(mine[0].sessionId, sessionId);
       assert.ok(mine[0].detectedAt instanceof Date);
 
@@ -243,7 +218,7 @@ describe("live monitor", () => {
     const mark = `qmark${Date.now().toString(36)}`;
     const tool = await startTool("plain", mark);
     const page = interviewer.page;
-    const fullName = path.join(profiles, "tools", "plain", mark).toLowerCase();
+    const fullName = path.join(suite.toolFolder("plain"), mark).toLowerCase();
     await waitForRow(page, "system-card", fullName, tool.pid);
 
     await press(page, "Custom Apps");

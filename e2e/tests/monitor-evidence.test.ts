@@ -3,53 +3,31 @@
 // link, a tool's run is one timeline event whatever PIDs it takes, a dismissed detection stays
 // marked, and a candidate who declines the consent notice writes nothing.
 import assert from "node:assert/strict";
-import type { ChildProcess } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import type { RunningApp } from "../lib/app.ts";
+import { before, describe, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
   go,
   newSessionId,
   openMonitor,
-  openParty,
   press,
   signIn,
-  startTool as startToolIn,
   stopTool,
   testIdText,
   waitFor,
   type Party,
+  useSuiteFolder,
 } from "../lib/monitorParties.ts";
 
-let profiles: string;
-const opened: RunningApp[] = [];
-const children: ChildProcess[] = [];
-
-async function startTool(folder: string): Promise<ChildProcess> {
-  const child = await startToolIn(path.join(profiles, "tools", folder));
-  children.push(child);
-  return child;
-}
+const suite = useSuiteFolder("quorel-evidence-");
+const startTool = (folder: string) => suite.startTool(folder);
 
 type Stored = Record<string, { kind: string; [k: string]: unknown }>;
 const timelineOf = async (id: string) =>
   Object.entries(((await cloud.readSession(id))?.timeline ?? {}) as Stored);
 const runsOf = async (id: string, tool: string) =>
   (await timelineOf(id)).filter(([, e]) => e.kind === "detection" && e.tool === tool);
-
-before(async () => {
-  profiles = await mkdtemp(path.join(tmpdir(), "quorel-evidence-"));
-});
-
-after(async () => {
-  for (const child of children) await stopTool(child);
-  for (const app of opened) await app.close().catch(() => {});
-  await rm(profiles, { recursive: true, force: true });
-});
 
 describe("evidence the interviewer can trust", () => {
   let owner: cloud.Account;
@@ -62,8 +40,8 @@ describe("evidence the interviewer can trust", () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Ivo Interviewer" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("evcand") });
     [interviewer, candidate] = await Promise.all([
-      openParty(path.join(profiles, "interviewer"), opened),
-      openParty(path.join(profiles, "candidate"), opened),
+      suite.openWindow("interviewer"),
+      suite.openWindow("candidate"),
     ]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
   });
@@ -175,10 +153,7 @@ describe("evidence the interviewer can trust", () => {
       const lastSeen = run.lastSeen as Date;
       const goneAt = run.goneAt as Date;
       assert.ok(firstSeen <= lastSeen && lastSeen <= goneAt, "first ≤ last seen ≤ gone");
-      assert.equal(
-        run.path,
-        path.join(profiles, "tools", "interview coder", "sleep").toLowerCase(),
-      );
+      assert.equal(run.path, path.join(suite.toolFolder("interview coder"), "sleep").toLowerCase());
     }
     const pids = new Set(closed.flatMap(([, e]) => e.pids as string[]));
     assert.ok(pids.has(String(first.pid)) && pids.has(String(second.pid)), "both PIDs recorded");

@@ -3,12 +3,7 @@
 // the video monitor (the call cannot connect offline and the screen carries on), a real process
 // under a "cluely" folder is flagged, and the candidate ends the session.
 import assert from "node:assert/strict";
-import type { ChildProcess } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import type { RunningApp } from "../lib/app.ts";
+import { before, describe, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
@@ -16,31 +11,18 @@ import {
   confirmDialog,
   go,
   newSessionId,
-  openParty,
   press,
   signIn,
-  startTool,
   stopTool,
   waitFor,
   type Party,
+  useSuiteFolder,
 } from "../lib/monitorParties.ts";
 
 const ROOM_PREFIX = "http://127.0.0.1:8092/";
 const PASSWORD = "video-pass";
 
-let profiles: string;
-const opened: RunningApp[] = [];
-const children: ChildProcess[] = [];
-
-before(async () => {
-  profiles = await mkdtemp(path.join(tmpdir(), "quorel-video-"));
-});
-
-after(async () => {
-  for (const child of children) await stopTool(child);
-  for (const app of opened) await app.close().catch(() => {});
-  await rm(profiles, { recursive: true, force: true });
-});
+const suite = useSuiteFolder("quorel-video-");
 
 const fill = (party: Party, placeholder: string, value: string) =>
   party.page.getByPlaceholder(placeholder, { exact: true }).fill(value, { force: true });
@@ -59,8 +41,8 @@ describe("video sessions", () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Vera Video" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("videocand") });
     [interviewer, candidate] = await Promise.all([
-      openParty(path.join(profiles, "interviewer"), opened),
-      openParty(path.join(profiles, "candidate"), opened),
+      suite.openWindow("interviewer"),
+      suite.openWindow("candidate"),
     ]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
   });
@@ -235,8 +217,7 @@ describe("video sessions", () => {
   });
 
   test('a real process under a "cluely" folder is flagged with the video rule and recorded', async () => {
-    const tool = await startTool(path.join(profiles, "tools", "cluely"));
-    children.push(tool);
+    const tool = await suite.startTool("cluely");
     await waitFor(
       interviewer.page,
       "the flagged cluely process",
