@@ -188,6 +188,22 @@ describe("timeline and verdict", () => {
     );
   });
 
+  it("a finished session runs nothing: a run never seen gone ends at its last sighting", () => {
+    const over = { ...session, status: "expired" };
+    const runs = detectionsOf(over);
+    expect(runs[1]).toMatchObject({ goneAt: null, goneReason: "sessionEnded" });
+    expect(verdictLine(verdictOf(runs))).toBe(
+      "Discord detected at 15:01:40, last seen 15:01:40 (2 tools in all)",
+    );
+    expect(summaryByTool(runs).map((s) => s.running)).toEqual([false, false]);
+    const discord = timelineOf(over).find((e) => e.detection?.tool === "Discord")!;
+    expect(describeEvent(discord).detail).not.toContain("still running");
+    // No "gone" event is made up for it.
+    expect(timelineOf(over).filter((e) => e.kind === "toolGone")).toHaveLength(1);
+    // While the session runs, the same record is a running tool.
+    expect(summaryByTool(detectionsOf(session)).map((s) => s.running)).toEqual([false, true]);
+  });
+
   it("the verdict names the latest standing detection; a dismissed one stays listed, marked", () => {
     expect(verdictLine(verdictOf(detectionsOf(session)))).toBe(
       "Discord detected at 15:01:40, running (2 tools in all)",

@@ -10,7 +10,7 @@
  * The model is open: an event of a kind this build does not know is still shown, by its `title`
  * and `detail` texts when it has them, else by its kind.
  */
-import { timestampMillis, type SessionDocument } from "./sessionDocument";
+import { isFinishedStatus, timestampMillis, type SessionDocument } from "./sessionDocument";
 
 /** The map field of the session document that holds the recorded events. */
 export const TIMELINE_FIELD = "timeline";
@@ -54,8 +54,12 @@ export interface Detection {
   lastSeen: number;
   /** When a report first lacked the tool; null while it runs (or when the session ended first). */
   goneAt: number | null;
-  /** "unflagged": the process was still there but no longer counts (its custom entry was removed). */
-  goneReason: "gone" | "unflagged" | null;
+  /**
+   * "unflagged": the process was still there but no longer counts (its custom entry was removed).
+   * "sessionEnded": never seen gone, but the session is over, so it is not running any more as far
+   * as anyone can tell; its last sighting is all that is known.
+   */
+  goneReason: "gone" | "unflagged" | "sessionEnded" | null;
   dismissed: Dismissal | null;
 }
 
@@ -80,8 +84,20 @@ function record(value: unknown): Record<string, unknown> | null {
     : null;
 }
 
-/** Reads a stored detection; null when its essential fields are unreadable. */
-export function readDetection(id: string, stored: Record<string, unknown>): Detection | null {
+/** Whether the run is still going on: not seen gone, in a session that is not over. */
+export function isRunning(detection: Detection): boolean {
+  return detection.goneAt === null && detection.goneReason === null;
+}
+
+/**
+ * Reads a stored detection; null when its essential fields are unreadable. In a finished session
+ * a run never seen gone is closed at its last sighting.
+ */
+export function readDetection(
+  id: string,
+  stored: Record<string, unknown>,
+  sessionOver = false,
+): Detection | null {
   const firstSeen = timestampMillis(stored.firstSeen ?? stored.at);
   if (firstSeen === null) return null;
   const lastSeen = timestampMillis(stored.lastSeen) ?? firstSeen;
@@ -100,7 +116,7 @@ export function readDetection(id: string, stored: Record<string, unknown>): Dete
     firstSeen,
     lastSeen: Math.max(lastSeen, firstSeen),
     goneAt,
-    goneReason: goneAt === null ? null : goneReason,
+    goneReason: goneAt !== null ? goneReason : sessionOver ? "sessionEnded" : null,
     dismissed:
       dismissed && dismissedAt !== null ? { note: text(dismissed.note), at: dismissedAt } : null,
   };
@@ -169,12 +185,13 @@ const KIND_ORDER: Record<string, number> = {
 export function timelineOf(session: SessionDocument): TimelineEvent[] {
   const stored = record(session.timeline) ?? {};
   const events = derivedEvents(session);
+  const over = isFinishedStatus(session.status);
   for (const [id, value] of Object.entries(stored)) {
     const fields = record(value);
     if (!fields) continue;
     const kind = text(fields.kind);
     if (kind === EventKind.Detection) {
-      const detection = readDetection(id, fields);
+      const detection = readDetection(id, fields, over);
       if (!detection) continue;
       events.push({
         id,

@@ -3,7 +3,7 @@
  * this build does not know shows its own `title` and `detail` texts, or its kind.
  */
 import type { SessionDocument } from "./sessionDocument";
-import { EventKind, latestOf, timelineOf, type TimelineEvent } from "./timeline";
+import { EventKind, isRunning, latestOf, timelineOf, type TimelineEvent } from "./timeline";
 import { clockTime, formatDuration } from "./verdict";
 
 export interface EventText {
@@ -26,7 +26,7 @@ function detectionDetail(event: TimelineEvent): string {
     `PID ${d.pid}${d.pids.length > 1 ? ` (${d.pids.length} PIDs: ${d.pids.join(", ")})` : ""}`,
     `first seen ${clockTime(d.firstSeen)}`,
     `last seen ${clockTime(d.lastSeen)}`,
-    d.goneAt === null ? "still running" : formatDuration(d.lastSeen - d.firstSeen),
+    isRunning(d) ? "still running" : formatDuration(d.lastSeen - d.firstSeen),
   ];
   if (d.dismissed) parts.push(`dismissed: ${d.dismissed.note || "no note"}`);
   return parts.join(" · ");

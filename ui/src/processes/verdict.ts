@@ -4,7 +4,7 @@
  * listed but no longer decide the verdict.
  */
 import { format } from "date-fns";
-import type { Detection } from "./timeline";
+import { isRunning, type Detection } from "./timeline";
 
 export interface ToolSummary {
   tool: string;
@@ -44,7 +44,7 @@ export function summaryByTool(detections: readonly Detection[]): ToolSummary[] {
     for (const pid of run.pids) row.pidSet.add(pid);
     row.lastSeen = Math.max(row.lastSeen, run.lastSeen);
     row.durationMs += run.lastSeen - run.firstSeen;
-    row.running ||= run.goneAt === null;
+    row.running ||= isRunning(run);
   }
   return [...byTool.values()].map(({ pidSet, ...row }) => ({ ...row, processes: pidSet.size }));
 }
@@ -81,6 +81,10 @@ export function verdictLine(verdict: Verdict): string {
   }
   const { latest, tools } = verdict;
   const others = tools > 1 ? ` (${tools} tools in all)` : "";
-  const state = latest.goneAt === null ? "running" : `gone at ${clockTime(latest.goneAt)}`;
+  const state = isRunning(latest)
+    ? "running"
+    : latest.goneAt !== null
+      ? `gone at ${clockTime(latest.goneAt)}`
+      : `last seen ${clockTime(latest.lastSeen)}`;
   return `${latest.tool} detected at ${clockTime(latest.firstSeen)}, ${state}${others}`;
 }
