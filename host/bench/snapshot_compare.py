@@ -1,4 +1,5 @@
-"""Process snapshot figures: quorel's snapshot against psutil and ps on the same machine.
+"""Process snapshot figures: quorel's snapshot against psutil and ps on the same machine, and
+quorel's command-line paths as whole commands beside ps.
 
 usage: snapshot_compare.py <quorel binary> <quorel_snapshot_bench binary> [rounds]
 Prints figures only; nothing here passes or fails on time.
@@ -52,11 +53,14 @@ print(f"  ratio quorel / psutil           {q_median / p_median:8.2f}")
 
 psutil_line = "import psutil, json; print(json.dumps([p.info for p in psutil.process_iter(['pid','exe'])]))"
 c_quorel = command_ms([quorel, "--list-processes"])
+c_environment = command_ms([quorel, "--environment"])
 c_ps = command_ms(["ps", "-eo", "pid,args"])
 c_psutil = command_ms([sys.executable, "-c", psutil_line])
 print(f"whole command, median of {command_rounds} runs:")
 print(f"  quorel --list-processes         {c_quorel:8.2f} ms")
+print(f"  quorel --environment            {c_environment:8.2f} ms")
 print(f"  ps -eo pid,args                 {c_ps:8.2f} ms")
 print(f"  python3 psutil one-liner        {c_psutil:8.2f} ms")
 print(f"  ratio quorel / ps               {c_quorel / c_ps:8.2f}")
 print(f"  ratio quorel / psutil           {c_quorel / c_psutil:8.2f}")
+print(f"  ratio quorel --environment / ps {c_environment / c_ps:8.2f}")

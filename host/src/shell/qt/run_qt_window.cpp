@@ -1,4 +1,4 @@
-#include "shell/run_window.hpp"
+#include "shell/qt/run_qt_window.hpp"
 
 #include <QApplication>
 #include <cstdio>
@@ -23,7 +23,7 @@ QString qstring(std::string_view text) {
 
 }  // namespace
 
-int run_window(const CommandLine& options, int argc, char** argv) {
+int run_qt_window(const CommandLine& options, int argc, char** argv) {
     apply_web_view_switches();
     register_app_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
