@@ -1,14 +1,14 @@
 // Loading the window module: a missing or foreign file is an error that names it, and the module
 // the build produces exports the entry the executable looks up.
 
+#include "shell/linux/window_module.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "shell/linux/window_module.hpp"
 
 namespace quorel::shell {
 namespace {
@@ -48,7 +48,8 @@ TEST(WindowModule, ReportsFilesThatAreNotTheWindow) {
 TEST(WindowModule, IsLookedForBesideTheRunningExecutable) {
     const Result<std::string> path = window_module_path();
     ASSERT_TRUE(path.ok()) << path.error().message;
-    EXPECT_EQ(fs::path(path.value()).parent_path(), fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(fs::path(path.value()).parent_path(),
+              fs::read_symlink("/proc/self/exe").parent_path());
     EXPECT_EQ(fs::path(path.value()).filename(), kWindowModuleFile);
 }
 

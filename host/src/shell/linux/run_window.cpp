@@ -1,9 +1,10 @@
 // The Linux executable's window: the Qt window module, loaded only now.
 
+#include "shell/run_window.hpp"
+
 #include <cstdio>
 
 #include "shell/linux/window_module.hpp"
-#include "shell/run_window.hpp"
 
 namespace quorel::shell {
 

@@ -28,7 +28,7 @@ Result<WindowEntry*> load_window_module(const std::string& path) {
         return Error{"the window module " + path + " has no " + kWindowEntryName};
     }
     // POSIX guarantees that a function's address survives the round trip through void*.
-    return reinterpret_cast<WindowEntry*>(entry);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+    return reinterpret_cast<WindowEntry*>(entry);
 }
 
 }  // namespace quorel::shell
