@@ -171,22 +171,30 @@ export async function openMonitor(party: Party, sessionId: string): Promise<void
 
 // ---- real processes ----
 
-// A harmless program that waits about ten minutes: sleep, or on Windows ping of loopback.
+// A harmless program that waits (about ten minutes unless told): sleep, or on Windows ping of
+// loopback (whole seconds only there).
 const waiter =
   process.platform === "win32"
     ? {
         source: path.join(process.env.SystemRoot ?? "C:\\Windows", "System32", "PING.EXE"),
         suffix: ".exe",
-        args: ["-n", "600", "127.0.0.1"],
+        args: (seconds: number) => ["-n", String(Math.max(1, Math.round(seconds)) + 1), "127.0.0.1"],
       }
-    : { source: "/bin/sleep", suffix: "", args: ["600"] };
+    : { source: "/bin/sleep", suffix: "", args: (seconds: number) => [String(seconds)] };
 
-/** Starts a copy of the waiter at `folder/file` (created as needed); resolves once it runs. */
-export async function startTool(folder: string, file = "sleep"): Promise<ChildProcess> {
+/**
+ * Starts a copy of the waiter at `folder/file` (created as needed), living `seconds`; resolves once
+ * it runs.
+ */
+export async function startTool(
+  folder: string,
+  file = "sleep",
+  seconds = 600,
+): Promise<ChildProcess> {
   await mkdir(folder, { recursive: true });
   const binary = path.join(folder, file.endsWith(waiter.suffix) ? file : file + waiter.suffix);
   await copyFile(waiter.source, binary).catch(() => {}); // already copied by an earlier start
-  const child = spawn(binary, waiter.args, { stdio: "ignore" });
+  const child = spawn(binary, waiter.args(seconds), { stdio: "ignore" });
   await new Promise((resolve, reject) => {
     child.once("spawn", resolve);
     child.once("error", reject);

@@ -7,8 +7,9 @@
  * (and whenever a new PID joins the run); closing a run writes the exact time it was last seen.
  */
 import { groupFlagged, type DetectionVariant } from "./catalogue";
+import type { ShortLivedProcess } from "./processChanges";
 import type { ProcessInfo } from "./processInfo";
-import { EventKind, eventId, timelinePath, type Detection } from "./timeline";
+import { EventKind, eventId, shortLivedEventId, timelinePath, type Detection } from "./timeline";
 
 /** How often a running tool's last-seen time is written while nothing else about it changes. */
 export const LAST_SEEN_WRITE_EVERY_MS = 10_000;
@@ -56,6 +57,8 @@ export class DetectionTracker {
   private readonly written = new Map<string, number>();
   /** Runs this tracker opened whose write has not come back in a snapshot yet. */
   private readonly opened = new Map<string, Detection>();
+  /** Short-lived detections this tracker wrote, by event ID. */
+  private readonly recordedShortLived = new Set<string>();
 
   /**
    * The updates one report calls for, or null when there are none.
@@ -103,6 +106,7 @@ export class DetectionTracker {
           goneAt: null,
           goneReason: null,
           dismissed: null,
+          ranMs: null,
         });
         continue;
       }
@@ -131,6 +135,54 @@ export class DetectionTracker {
       this.seen.delete(run.id);
       this.written.delete(run.id);
       this.opened.delete(run.tool);
+    }
+    return Object.keys(updates).length > 0 ? updates : null;
+  }
+
+  /**
+   * Detections for flagged processes that started and ended between two reports: one closed event
+   * each, with how long it ran; when the tool's run is open anyway, the PID joins that run. Their
+   * IDs follow from the process, so the same record arriving in later snapshots, or on a second
+   * screen, adds nothing. `planned`: this report's updates from `plan`, which this one extends.
+   */
+  planShortLived(
+    runs: readonly Detection[],
+    flagged: readonly ShortLivedProcess[],
+    namingList: readonly string[],
+    variant: DetectionVariant,
+    now: Date,
+    planned: Record<string, unknown> | null = null,
+  ): Record<string, unknown> | null {
+    const updates: Record<string, unknown> = {};
+    const at = now.getTime();
+    for (const process of flagged) {
+      const tool = [...toolSightings([process], namingList, variant).keys()][0];
+      const id = shortLivedEventId(tool, process.pid, process.ranMs);
+      if (this.recordedShortLived.has(id) || runs.some((run) => run.id === id)) continue;
+      const open =
+        this.opened.get(tool) ?? runs.find((run) => run.tool === tool && run.goneAt === null);
+      // A run closed by this very report no longer takes PIDs.
+      if (open && !(timelinePath(open.id, "goneAt") in (planned ?? {}))) {
+        const path = timelinePath(open.id, "pids");
+        const pids = (updates[path] ?? planned?.[path] ?? open.pids) as string[];
+        if (!pids.includes(process.pid)) updates[path] = [...pids, process.pid];
+        continue;
+      }
+      this.recordedShortLived.add(id);
+      const started = new Date(at - process.ranMs);
+      updates[timelinePath(id)] = {
+        kind: EventKind.Detection,
+        tool,
+        path: process.name,
+        pid: process.pid,
+        pids: [process.pid],
+        firstSeen: started,
+        lastSeen: now,
+        goneAt: now,
+        goneReason: "gone",
+        ranMs: process.ranMs,
+        at: started,
+      };
     }
     return Object.keys(updates).length > 0 ? updates : null;
   }

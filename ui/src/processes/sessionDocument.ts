@@ -10,6 +10,8 @@
 import type { ProcessInfo } from "./processInfo";
 import { processName, processPid } from "./processInfo";
 import { normaliseCustomApps } from "./customApps";
+import type { EnvironmentSignals } from "./environment";
+import type { ShortLivedProcess } from "./processChanges";
 
 export type { ProcessInfo } from "./processInfo";
 
@@ -96,6 +98,10 @@ export interface SessionDocument {
   lastUpdate?: TimestampLike | null;
   candidateProcesses?: ProcessInfo[];
   candidateLastSeen?: TimestampLike | null;
+  /** Processes that started and ended since the previous report, with how long each ran. */
+  candidateShortLived?: unknown[];
+  /** The candidate machine's environment signals (see environment.ts). */
+  candidateEnvironment?: unknown;
   lastCandidateHeartbeat?: TimestampLike | null;
   candidateDisconnected?: boolean;
   monitoringStartedAt?: TimestampLike | null;
@@ -329,6 +335,15 @@ export interface CandidateProcessesFields {
  * `candidateLastSeen` as the host's report does, so the interviewer's screen can tell a report from
  * other changes whichever of the two writers sent it.
  */
+/** A process as written: pid and name, and the version identity where the host read it. */
+function storedProcess(p: ProcessInfo): ProcessInfo {
+  const record: ProcessInfo = { pid: p.pid, name: p.name };
+  if (typeof p.originalName === "string" && p.originalName !== "")
+    record.originalName = p.originalName;
+  if (typeof p.product === "string" && p.product !== "") record.product = p.product;
+  return record;
+}
+
 export function buildCandidateProcesses(
   processes: readonly ProcessInfo[],
   now: Date,
@@ -336,16 +351,34 @@ export function buildCandidateProcesses(
   return {
     // The version identity travels along where the host read it, so a renamed tool is still
     // recognised on the interviewer's side.
-    candidateProcesses: processes.map((p) => {
-      const record: ProcessInfo = { pid: p.pid, name: p.name };
-      if (typeof p.originalName === "string" && p.originalName !== "")
-        record.originalName = p.originalName;
-      if (typeof p.product === "string" && p.product !== "") record.product = p.product;
-      return record;
-    }),
+    candidateProcesses: processes.map(storedProcess),
     lastUpdate: now,
     candidateLastSeen: now,
   };
+}
+
+export interface CandidateReportFields extends CandidateProcessesFields {
+  candidateShortLived: ShortLivedProcess[];
+  candidateEnvironment?: EnvironmentSignals;
+}
+
+/**
+ * The process reporter's write on a host that follows the process table: the list, the processes
+ * that came and went since the previous report (replacing the previous ones), and the environment
+ * when the host read it.
+ */
+export function buildCandidateReport(
+  processes: readonly ProcessInfo[],
+  shortLived: readonly ShortLivedProcess[],
+  environment: EnvironmentSignals | null,
+  now: Date,
+): CandidateReportFields {
+  const fields: CandidateReportFields = {
+    ...buildCandidateProcesses(processes, now),
+    candidateShortLived: shortLived.map((p) => ({ ...storedProcess(p), ranMs: p.ranMs })),
+  };
+  if (environment !== null) fields.candidateEnvironment = environment;
+  return fields;
 }
 
 function historyKey(name: string, pid: string): string {

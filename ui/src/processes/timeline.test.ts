@@ -127,6 +127,28 @@ describe("detections from reports", () => {
   });
 });
 
+describe("short-lived detections", () => {
+  it("one event with its life, the same ID on every screen, and the summary's time running", () => {
+    const doc: Record<string, unknown> = { userId: "owner", candidateUserId: "cand" };
+    const flash = { pid: "77", name: CLUELY, ranMs: 400 };
+    const first = new DetectionTracker().planShortLived([], [flash], [], "live-monitor", at(10));
+    const second = new DetectionTracker().planShortLived([], [flash], [], "live-monitor", at(11));
+    expect(Object.keys(first!)).toEqual(Object.keys(second!));
+    apply(doc, first);
+    const events = timelineOf(doc);
+    expect(events.map((e) => e.kind)).toEqual([EventKind.Detection]);
+    expect(describeEvent(events[0])).toEqual({
+      title: "Cluely detected",
+      detail: `${CLUELY} · PID 77 · ran 0.4 s · started and ended between two reports; reported at 15:00:10`,
+    });
+    expect(summaryByTool(detectionsOf(doc))[0]).toMatchObject({ tool: "Cluely", detections: 1 });
+    // Seen again (the record stays in the document until the next report): nothing new.
+    expect(
+      new DetectionTracker().planShortLived(detectionsOf(doc), [flash], [], "live-monitor", at(12)),
+    ).toBeNull();
+  });
+});
+
 describe("timeline and verdict", () => {
   const session = {
     userId: "owner",

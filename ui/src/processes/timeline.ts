@@ -26,6 +26,8 @@ export const EventKind = {
   ReportsResumed: "reportsResumed",
   CustomAppAdded: "customAppAdded",
   CustomAppRemoved: "customAppRemoved",
+  /** The candidate machine's environment signals, first reported or changed. */
+  Environment: "environment",
   Ended: "ended",
 } as const;
 
@@ -61,6 +63,11 @@ export interface Detection {
    */
   goneReason: "gone" | "unflagged" | "sessionEnded" | null;
   dismissed: Dismissal | null;
+  /**
+   * Set when the process started and ended between two reports: how long the candidate's host saw
+   * it running. The run's times are then the interviewer's estimate from when the record arrived.
+   */
+  ranMs: number | null;
 }
 
 export interface TimelineEvent {
@@ -107,6 +114,10 @@ export function readDetection(
   const pids = Array.isArray(stored.pids) ? stored.pids.filter((p) => typeof p === "string") : [];
   const goneReason = stored.goneReason === "unflagged" ? "unflagged" : "gone";
   const goneAt = timestampMillis(stored.goneAt);
+  const ranMs =
+    typeof stored.ranMs === "number" && Number.isFinite(stored.ranMs) && stored.ranMs >= 0
+      ? stored.ranMs
+      : null;
   return {
     id,
     tool: text(stored.tool) || "Unknown tool",
@@ -119,6 +130,7 @@ export function readDetection(
     goneReason: goneAt !== null ? goneReason : sessionOver ? "sessionEnded" : null,
     dismissed:
       dismissed && dismissedAt !== null ? { note: text(dismissed.note), at: dismissedAt } : null,
+    ranMs,
   };
 }
 
@@ -201,7 +213,8 @@ export function timelineOf(session: SessionDocument): TimelineEvent[] {
         detection,
         fields,
       });
-      if (detection.goneAt !== null) {
+      // A short-lived run is one event: its start and end are told together.
+      if (detection.goneAt !== null && detection.ranMs === null) {
         events.push({
           id: `${id}:gone`,
           kind: EventKind.ToolGone,
@@ -243,6 +256,11 @@ export function eventId(kind: string, at: number, subject = ""): string {
     .replace(/[^a-z0-9]+/g, "-")
     .replace(/^-|-$/g, "");
   return [kind, slug, String(Math.round(at))].filter((part) => part !== "").join("-");
+}
+
+/** A short-lived detection's ID: the same process gives the same ID on every screen. */
+export function shortLivedEventId(tool: string, pid: string, ranMs: number): string {
+  return eventId(EventKind.Detection, ranMs, `${tool} pid ${pid} ran`);
 }
 
 /** The field path of an event, or of one of its fields. */

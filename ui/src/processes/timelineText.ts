@@ -4,7 +4,7 @@
  */
 import type { SessionDocument } from "./sessionDocument";
 import { EventKind, isRunning, latestOf, timelineOf, type TimelineEvent } from "./timeline";
-import { clockTime, formatDuration } from "./verdict";
+import { clockTime, formatDuration, formatRan } from "./verdict";
 
 export interface EventText {
   title: string;
@@ -21,6 +21,16 @@ const ACTOR_NAMES = { interviewer: "the interviewer", candidate: "the candidate"
 
 function detectionDetail(event: TimelineEvent): string {
   const d = event.detection!;
+  if (d.ranMs !== null) {
+    const parts = [
+      d.path || "(no path)",
+      `PID ${d.pid}`,
+      `ran ${formatRan(d.ranMs)}`,
+      `started and ended between two reports; reported at ${clockTime(d.lastSeen)}`,
+    ];
+    if (d.dismissed) parts.push(`dismissed: ${d.dismissed.note || "no note"}`);
+    return parts.join(" · ");
+  }
   const parts = [
     d.path || "(no path)",
     `PID ${d.pid}${d.pids.length > 1 ? ` (${d.pids.length} PIDs: ${d.pids.join(", ")})` : ""}`,
@@ -45,6 +55,10 @@ export const EVENT_DESCRIBERS: Record<string, Describer> = {
         ? `${e.detection!.tool} no longer flagged`
         : `${e.detection!.tool} gone`,
     detail: `ran ${formatDuration(e.detection!.lastSeen - e.detection!.firstSeen)}, last seen ${clockTime(e.detection!.lastSeen)}`,
+  }),
+  [EventKind.Environment]: (e) => ({
+    title: text(e.fields.title) || "Environment changed",
+    detail: text(e.fields.detail),
   }),
   [EventKind.Disconnected]: () => ({
     title: "Candidate disconnected",

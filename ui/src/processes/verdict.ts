@@ -74,6 +74,12 @@ export function formatDuration(ms: number): string {
   return `${Math.floor(minutes / 60)} h ${minutes % 60} min`;
 }
 
+/** How long a short-lived process ran: tenths of a second under 10 s ("0.4 s"), else as above. */
+export function formatRan(ms: number): string {
+  if (ms < 9_950) return `${(Math.max(0, ms) / 1000).toFixed(1)} s`;
+  return formatDuration(ms);
+}
+
 /** The verdict strip's line. */
 export function verdictLine(verdict: Verdict): string {
   if (verdict.kind === "clean") {

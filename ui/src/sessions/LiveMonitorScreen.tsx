@@ -23,6 +23,7 @@ import {
   TimelineCard,
   VerdictStrip,
 } from "../processes/EvidenceViews";
+import { EnvironmentCard } from "../processes/EnvironmentCard";
 
 export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProps) {
   const navigate = useNavigate();
@@ -152,6 +153,8 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
                     systemEmpty="No system processes found matching your search."
                   />
                 </div>
+
+                <EnvironmentCard session={state.session} />
 
                 <TimelineCard
                   session={state.session}

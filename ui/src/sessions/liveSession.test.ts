@@ -11,6 +11,8 @@ import {
 } from "./liveSession";
 import type { Notice } from "../shared/alertNotifier";
 import type { ProcessInfo } from "../processes/processInfo";
+import type { HostProcessAnswer } from "../processes/processChanges";
+import type { EnvironmentSignals } from "../processes/environment";
 
 const ID = "AbCdEfGhIj12";
 const T0 = new Date("2026-12-15T12:00:00.000Z").getTime();
@@ -99,6 +101,11 @@ function harness(
     update: vi.fn((_id: string, fields: SessionData) => store.update(fields)),
     serverTime: () => SERVER_TIME,
     listProcesses: vi.fn(async () => h.hostList.map((p) => ({ ...p }))),
+    // A host that answers with the bare list, unless a test gives it a process log.
+    listProcessChanges: vi.fn(async (): Promise<HostProcessAnswer> => ({
+      kind: "list",
+      processes: await h.effects.listProcesses(),
+    })),
     reportProcesses: vi.fn(async (_id: string, processes: ProcessInfo[]) => {
       h.reports.push(processes);
     }),
@@ -708,7 +715,217 @@ describe("a host that does not answer", () => {
       "Failed to update processes: list_processes did not answer within 10000 ms",
     );
     hang = false;
-    await vi.advanceTimersByTimeAsync(1_000);
+    // A look started just before the host recovered still runs into the limit; the next one reports.
+    await vi.advanceTimersByTimeAsync(11_000);
     expect(h.reports.length).toBeGreaterThan(0);
+  });
+});
+
+/** A host that follows its process table: a log of starts and ends, read from a cursor. */
+class FollowingHost {
+  table: ProcessInfo[] = [shell];
+  environment: EnvironmentSignals = {
+    virtualMachine: { likely: false, evidence: [] },
+    remoteSession: { active: false, evidence: [] },
+    displays: { count: 1, mirrored: null },
+    captureHiddenWindows: { checked: false, windows: [] },
+  };
+  private log: { started: boolean; process: ProcessInfo; ranMs: number | null }[] = [];
+  start(process: ProcessInfo) {
+    this.table = [...this.table, process];
+    this.log.push({ started: true, process, ranMs: null });
+  }
+  end(process: ProcessInfo, ranMs: number) {
+    this.table = this.table.filter((p) => p.pid !== process.pid);
+    this.log.push({ started: false, process, ranMs });
+  }
+  /** A process that starts and ends between two looks. */
+  flash(process: ProcessInfo, ranMs: number) {
+    this.start(process);
+    this.end(process, ranMs);
+  }
+  answer(cursor: string | null): HostProcessAnswer {
+    const after = this.log.slice(cursor === null ? 0 : Number(cursor));
+    return {
+      kind: "changes",
+      changes: {
+        processes: this.table.map((p) => ({ ...p })),
+        started: after.filter((e) => e.started).map((e) => e.process),
+        ended: after.filter((e) => !e.started).map((e) => ({ ...e.process, ranMs: e.ranMs })),
+        cursor: String(this.log.length),
+        environment: structuredClone(this.environment),
+      },
+    };
+  }
+}
+
+function withFollowingHost(h: Harness): FollowingHost {
+  const host = new FollowingHost();
+  vi.mocked(h.effects.listProcessChanges).mockImplementation(async (cursor) => host.answer(cursor));
+  return host;
+}
+
+describe("the reporter on a host that follows the process table", () => {
+  const reportTimes = (h: Harness) =>
+    h.store.writesOf("candidateShortLived").map((w) => (w.lastUpdate as Date).getTime() - T0);
+
+  it("writes a change at the next look (at most once a second) and otherwise every 3 s", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withFollowingHost(h);
+    await settle();
+    expect(reportTimes(h)).toEqual([0]);
+    await vi.advanceTimersByTimeAsync(1_200);
+    host.start(coder); // seen at 1.5 s
+    await vi.advanceTimersByTimeAsync(300);
+    expect(reportTimes(h)).toEqual([0, 1500]);
+    await vi.advanceTimersByTimeAsync(200);
+    host.start(app); // seen at 2 s, but the last write was 0.5 s before: waits until 2.5 s
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(reportTimes(h)).toEqual([0, 1500, 2500]);
+    await vi.advanceTimersByTimeAsync(3_500); // nothing changes: the 3-second report
+    expect(reportTimes(h)).toEqual([0, 1500, 2500, 5500]);
+    expect(h.store.writes.at(-1)).toMatchObject({
+      candidateProcesses: [shell, coder, app],
+      candidateShortLived: [],
+      candidateLastSeen: new Date(T0 + 5500),
+    });
+    // The writes go through the page, not the host's command.
+    expect(h.reports).toEqual([]);
+  });
+
+  it("a process that came and went between two looks is written once, with how long it ran", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withFollowingHost(h);
+    await settle();
+    const helper = { pid: "300", name: "/usr/bin/true" };
+    host.flash(helper, 250);
+    host.flash(coder, 400);
+    await vi.advanceTimersByTimeAsync(1_000);
+    // The flagged one first, then the rest.
+    expect(h.store.writesOf("candidateShortLived").map((w) => w.candidateShortLived)).toEqual([
+      [],
+      [
+        { ...coder, ranMs: 400 },
+        { ...helper, ranMs: 250 },
+      ],
+    ]);
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(h.store.writesOf("candidateShortLived").at(-1)?.candidateShortLived).toEqual([]);
+    expect(h.store.doc?.candidateProcesses).toEqual([shell]);
+  });
+
+  it("what a failed write carried goes out with the next one", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withFollowingHost(h);
+    await settle();
+    h.store.failing.add("candidateShortLived");
+    host.flash(coder, 400);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(logs).toContain("Failed to update processes: write refused");
+    h.store.failing.clear();
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(h.store.doc?.candidateShortLived).toEqual([{ ...coder, ranMs: 400 }]);
+  });
+
+  it("a changed signal is written at the next look, with the readings", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withFollowingHost(h);
+    await vi.advanceTimersByTimeAsync(1_500);
+    expect(h.store.writesOf("candidateEnvironment")).toHaveLength(1);
+    host.environment.remoteSession = { active: true, evidence: ["SSH_CONNECTION is set"] };
+    await vi.advanceTimersByTimeAsync(500);
+    expect(h.store.writesOf("candidateEnvironment")).toHaveLength(2);
+    expect(h.store.doc?.candidateEnvironment).toMatchObject({
+      remoteSession: { active: true, evidence: ["SSH_CONNECTION is set"] },
+    });
+  });
+});
+
+describe("the owner's view of short-lived processes and the environment", () => {
+  const environment = (extra: Partial<EnvironmentSignals> = {}): EnvironmentSignals => ({
+    virtualMachine: { likely: false, evidence: [] },
+    remoteSession: { active: false, evidence: [] },
+    displays: { count: 1, mirrored: null },
+    captureHiddenWindows: { checked: false, windows: [] },
+    ...extra,
+  });
+  const events = (h: Harness, kind: string) =>
+    Object.values((h.store.doc?.timeline ?? {}) as Record<string, Record<string, unknown>>).filter(
+      (e) => e.kind === kind,
+    );
+
+  it("a flagged short-lived process becomes one closed detection with its life, once", async () => {
+    const h = harness(
+      activeSession({
+        candidateShortLived: [
+          { ...coder, ranMs: 400 },
+          { pid: "8", name: "/usr/bin/true", ranMs: 100 },
+        ],
+      }),
+      OWNER,
+    );
+    await settle();
+    for (let i = 0; i < 3; i++) {
+      h.store.set({ lastUpdate: new Date(Date.now()) });
+      await vi.advanceTimersByTimeAsync(1_000);
+    }
+    const detections = events(h, "detection");
+    expect(detections).toEqual([
+      expect.objectContaining({
+        tool: "Interview Coder",
+        path: coder.name,
+        pid: coder.pid,
+        ranMs: 400,
+        firstSeen: new Date(T0 - 400),
+        goneAt: new Date(T0),
+      }),
+    ]);
+    expect(h.store.doc?.suspiciousProcessHistory).toEqual([
+      { pid: coder.pid, name: coder.name, detectedAt: new Date(T0), sessionId: ID },
+    ]);
+  });
+
+  it("a short-lived process of a tool whose run is open joins that run", async () => {
+    const h = harness(
+      activeSession({
+        candidateProcesses: [shell, coder],
+        candidateShortLived: [{ pid: "4243", name: coder.name, ranMs: 300 }],
+      }),
+      OWNER,
+    );
+    await settle();
+    await vi.advanceTimersByTimeAsync(1_000);
+    h.store.set({ lastUpdate: new Date(Date.now()) });
+    await settle();
+    expect(events(h, "detection")).toEqual([
+      expect.objectContaining({ tool: "Interview Coder", pids: [coder.pid, "4243"] }),
+    ]);
+    expect(events(h, "detection")[0]).not.toHaveProperty("ranMs");
+  });
+
+  it("the environment is recorded when first reported and again on each change only", async () => {
+    const h = harness(activeSession({ candidateEnvironment: environment() }), OWNER);
+    await settle();
+    h.store.set({ candidateEnvironment: environment() });
+    await settle();
+    expect(events(h, "environment")).toEqual([
+      expect.objectContaining({
+        title: "Environment reported",
+        detail:
+          "No remote session · 1 display, mirroring not checked · " +
+          "Windows hidden from capture: not checked · No sign of a virtual machine",
+      }),
+    ]);
+    await vi.advanceTimersByTimeAsync(1_000);
+    h.store.set({
+      candidateEnvironment: environment({
+        virtualMachine: { likely: true, evidence: ['firmware sys_vendor: "QEMU"'] },
+      }),
+    });
+    await settle();
+    expect(events(h, "environment").map((e) => [e.title, e.detail])).toEqual([
+      ["Environment reported", expect.any(String)],
+      ["Environment changed", 'Virtual machine likely (firmware sys_vendor: "QEMU")'],
+    ]);
   });
 });

@@ -8,6 +8,9 @@
 import type { Notice } from "../shared/alertNotifier";
 import {
   flaggedProcesses,
+  isSuspicious,
+  namingList,
+  detectionList,
   wasSuspiciousAtExpiry,
   type CustomLists,
   type DetectionVariant,
@@ -35,6 +38,21 @@ import {
 } from "../processes/timeline";
 import type { ProcessInfo } from "../processes/processInfo";
 import {
+  boundShortLived,
+  processSetKey,
+  shortLivedOf,
+  toShortLivedList,
+  type HostProcessAnswer,
+  type ShortLivedProcess,
+} from "../processes/processChanges";
+import {
+  buildEnvironmentEvent,
+  environmentKey,
+  readEnvironment,
+  recordedEnvironment,
+  type EnvironmentSignals,
+} from "../processes/environment";
+import {
   mayOpenMonitor,
   needsClaim,
   sessionRoles,
@@ -45,6 +63,7 @@ import {
 import {
   asSessionDocument,
   buildCandidateProcesses,
+  buildCandidateReport,
   buildClaim,
   buildCustomApps,
   buildDisconnect,
@@ -72,7 +91,12 @@ export const EXPIRY_FAILED_NOTICE: Notice = {
 };
 
 export const HEARTBEAT_PERIOD_MS = 10_000;
+/** The longest a report waits: one goes out at least this often while the session is active. */
 export const REPORTER_PERIOD_MS = 3_000;
+/** How often the reporter asks the host what changed; a change is written at the next look. */
+export const REPORT_POLL_MS = 500;
+/** Changes are written at most this often. */
+export const REPORT_MIN_GAP_MS = 1_000;
 const TICK_MS = 1_000;
 /** A host call that has not answered by then counts as failed, so a hung call cannot stop reports. */
 export const HOST_CALL_LIMIT_MS = 10_000;
@@ -135,6 +159,11 @@ export interface LiveSessionEffects {
   serverTime(): unknown;
   /** The machine's processes, through the desktop host. */
   listProcesses(): Promise<ProcessInfo[]>;
+  /**
+   * The processes with what started and ended since `cursor` (null: since the host began to
+   * look) and the environment signals; a host without that answers with the bare list.
+   */
+  listProcessChanges(cursor: string | null): Promise<HostProcessAnswer>;
   /** Hands a process list to the desktop host, which writes it into the session. */
   reportProcesses(sessionId: string, processes: ProcessInfo[]): Promise<void>;
   notify(notice: Notice): void;
@@ -202,9 +231,17 @@ export class LiveSession {
   private readonly detections = new DetectionTracker();
   /** Link events written by this screen and not yet back in a snapshot, by channel. */
   private readonly pendingLink = new Map<string, string>();
+  /** The environment this screen recorded and has not yet seen back in a snapshot. */
+  private pendingEnvironment: string | null = null;
   // A cycle still waiting for the host or the store is not started twice.
   private refreshBusy = false;
   private reportBusy = false;
+  /** The reporter's last write: when it went out, what it said, and where the host's log was. */
+  private reported: { at: number | null; key: string | null; cursor: string | null } = {
+    at: null,
+    key: null,
+    cursor: null,
+  };
 
   constructor(
     private readonly sessionId: string,
@@ -359,10 +396,19 @@ export class LiveSession {
 
     if (roles.isOwner) {
       const flagged = flaggedProcesses(shown, this.customLists(), this.options.variant);
+      // Processes that came and went between two reports count as the listed ones do.
+      const shortLivedFlagged =
+        session.candidateJoined === true
+          ? (flaggedProcesses(
+              toShortLivedList(session.candidateShortLived),
+              this.customLists(),
+              this.options.variant,
+            ) as ShortLivedProcess[])
+          : [];
       const now = this.effects.now();
       const append = buildHistoryAppend(
         session.suspiciousProcessHistory,
-        flagged,
+        [...flagged, ...shortLivedFlagged.map((p) => ({ pid: p.pid, name: p.name }))],
         this.sessionId,
         now,
       );
@@ -387,10 +433,29 @@ export class LiveSession {
           shown,
           now,
         );
-        if (runs) {
+        const shortRuns = this.detections.planShortLived(
+          detectionsOf(session),
+          shortLivedFlagged,
+          namingList(custom, this.options.variant),
+          this.options.variant,
+          now,
+          runs,
+        );
+        const environment = readEnvironment(session.candidateEnvironment);
+        const environmentEvent =
+          environment === null ? null : this.environmentEvent(session, environment, now);
+        if (runs || shortRuns || environmentEvent) {
           this.effects
-            .update(this.sessionId, { ...runs, lastUpdate: now })
-            .catch((failure) => console.error("Error recording detections:", failure));
+            .update(this.sessionId, {
+              ...runs,
+              ...shortRuns,
+              ...environmentEvent,
+              lastUpdate: now,
+            })
+            .catch((failure) => {
+              if (environmentEvent) this.pendingEnvironment = null;
+              console.error("Error recording detections:", failure);
+            });
         }
       }
     }
@@ -417,6 +482,25 @@ export class LiveSession {
 
   private fail(error: string): void {
     this.setState({ error, loading: false });
+  }
+
+  /**
+   * The event for the candidate's environment when it differs from the last one recorded (or from
+   * this screen's own write not yet back in a snapshot), so each change is recorded once.
+   */
+  private environmentEvent(
+    session: SessionDocument,
+    environment: EnvironmentSignals,
+    now: Date,
+  ): Record<string, unknown> | null {
+    const recorded = recordedEnvironment(session);
+    const recordedKey = environmentKey(recorded);
+    if (this.pendingEnvironment === recordedKey) this.pendingEnvironment = null;
+    const key = environmentKey(environment);
+    if (key === (this.pendingEnvironment ?? recordedKey)) return null;
+    const event = buildEnvironmentEvent(recorded, environment, now);
+    if (event) this.pendingEnvironment = key;
+    return event;
   }
 
   // ---------------------------------------------------------------------------------------------
@@ -598,7 +682,7 @@ export class LiveSession {
 
     const report = candidate && session?.status === SessionStatus.Active && error === "";
     if (report && this.reporterTimer === null) {
-      this.reporterTimer = setInterval(() => void this.reportOnce(), REPORTER_PERIOD_MS);
+      this.reporterTimer = setInterval(() => void this.reportOnce(), REPORT_POLL_MS);
       void this.reportOnce();
     } else if (!report) {
       this.stopReporter();
@@ -624,12 +708,17 @@ export class LiveSession {
 
   /** The host's process list, or a failure when the host has not answered within the limit. */
   private listProcessesInTime(): Promise<ProcessInfo[]> {
+    return this.inTime(this.effects.listProcesses());
+  }
+
+  /** A host call's answer, or a failure when the host has not answered within the limit. */
+  private inTime<T>(call: Promise<T>): Promise<T> {
     return new Promise((resolve, reject) => {
       const limit = setTimeout(
         () => reject(new Error(`list_processes did not answer within ${HOST_CALL_LIMIT_MS} ms`)),
         HOST_CALL_LIMIT_MS,
       );
-      this.effects.listProcesses().then(
+      call.then(
         (list) => {
           clearTimeout(limit);
           resolve(list);
@@ -674,13 +763,43 @@ export class LiveSession {
     this.heartbeatFor = null;
   }
 
+  /**
+   * One look at the host. A host that follows the process table is asked what changed since the
+   * last report; the page writes when the list, a short-lived process or a signal is new (at most
+   * once a second) and at least every 3 s. A host without that gets the list every 3 s to write.
+   */
   private async reportOnce(): Promise<void> {
     if (this.reportBusy) return;
     this.reportBusy = true;
     try {
-      const processes = await this.listProcessesInTime();
-      await this.effects.reportProcesses(this.sessionId, processes);
-      console.log(`Updated ${processes.length} processes for session ${this.sessionId}`);
+      const answer = await this.inTime(this.effects.listProcessChanges(this.reported.cursor));
+      if (this.stopped) return;
+      const at = this.effects.now().getTime();
+      const since = this.reported.at === null ? Infinity : at - this.reported.at;
+      if (answer.kind === "list") {
+        if (since < REPORTER_PERIOD_MS) return;
+        this.reported.at = at;
+        await this.effects.reportProcesses(this.sessionId, answer.processes);
+        console.log(`Updated ${answer.processes.length} processes for session ${this.sessionId}`);
+        return;
+      }
+      const { changes } = answer;
+      const shortLived = shortLivedOf(changes);
+      const key = `${processSetKey(changes.processes)}\u0002${environmentKey(changes.environment)}`;
+      const changed = key !== this.reported.key || shortLived.length > 0;
+      if (since < REPORTER_PERIOD_MS && !(changed && since >= REPORT_MIN_GAP_MS)) return;
+      this.reported.at = at;
+      const detection = detectionList(this.customLists(), this.options.variant);
+      const written = boundShortLived(shortLived, (p) =>
+        isSuspicious(p, detection, this.options.variant),
+      );
+      await this.effects.update(this.sessionId, {
+        ...buildCandidateReport(changes.processes, written, changes.environment, new Date(at)),
+      });
+      // Only a report that landed moves the cursor: what a failed one carried goes out again.
+      this.reported.key = key;
+      this.reported.cursor = changes.cursor;
+      console.log(`Updated ${changes.processes.length} processes for session ${this.sessionId}`);
     } catch (failure) {
       console.error("Failed to update processes:", failure);
     } finally {

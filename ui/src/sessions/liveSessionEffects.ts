@@ -5,6 +5,7 @@ import { invoke } from "../shared/invoke";
 import { injectedFault } from "../shared/testFaults";
 import type { LiveSessionEffects } from "./liveSession";
 import { toProcessList, type ProcessInfo } from "../processes/processInfo";
+import { readHostProcessAnswer } from "../processes/processChanges";
 import { serverTime, updateSession, watchSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 
@@ -20,6 +21,11 @@ export function appLiveSessionEffects(navigate: (path: string) => void): LiveSes
     listProcesses: async () => {
       await injectedFault("list_processes");
       return toProcessList(await invoke<unknown>("list_processes"));
+    },
+    listProcessChanges: async (cursor) => {
+      await injectedFault("list_processes");
+      const args = cursor === null ? { changes: true } : { changes: true, cursor };
+      return readHostProcessAnswer(await invoke<unknown>("list_processes", args));
     },
     reportProcesses: async (sessionId: string, processes: ProcessInfo[]) => {
       await invokeAsUser("update_candidate_processes", { sessionId, processes });

@@ -27,6 +27,7 @@ import {
 
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
+import { EnvironmentCard } from "../processes/EnvironmentCard";
 
 export interface VideoSessionMonitorScreenProps extends SessionScreenProps {
   /** Tests replace Daily's call frame. */
@@ -211,6 +212,8 @@ export default function VideoSessionMonitorScreen({
                 </aside>
               )}
             </div>
+
+            <EnvironmentCard session={session} />
 
             <TimelineCard
               session={session}

@@ -1,0 +1,116 @@
+// A tool that lives half a second on the candidate's machine, shorter than the gap between two
+// process reports, still reaches the interviewer's timeline: every run, with its PID. Also the
+// candidate's environment signals reach the interviewer's Environment card and timeline.
+import assert from "node:assert/strict";
+import { once } from "node:events";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import type { RunningApp } from "../lib/app.ts";
+import * as cloud from "../lib/cloud.ts";
+import {
+  activeSession,
+  newSessionId,
+  openMonitor,
+  openParty,
+  signIn,
+  startTool,
+  testIdText,
+  waitFor,
+  type Party,
+} from "../lib/monitorParties.ts";
+
+const RUNS = 20;
+const LIFE_SECONDS = 0.5;
+
+let profiles: string;
+const opened: RunningApp[] = [];
+
+before(async () => {
+  profiles = await mkdtemp(path.join(tmpdir(), "quorel-short-lived-"));
+});
+
+after(async () => {
+  for (const app of opened) await app.close().catch(() => {});
+  await rm(profiles, { recursive: true, force: true });
+});
+
+describe("short-lived tools", () => {
+  let interviewer: Party;
+  let candidate: Party;
+  const sessionId = newSessionId("Sl");
+
+  before(async () => {
+    const owner = await cloud.createAccount({ verified: true });
+    const cand = await cloud.createAccount({ verified: true });
+    [interviewer, candidate] = await Promise.all([
+      openParty(path.join(profiles, "interviewer"), opened),
+      openParty(path.join(profiles, "candidate"), opened),
+    ]);
+    await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
+    await cloud.seedSession(sessionId, activeSession(owner, cand));
+    await Promise.all([openMonitor(interviewer, sessionId), openMonitor(candidate, sessionId)]);
+    await waitFor(
+      interviewer.page,
+      "the candidate's processes",
+      `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
+      null,
+      60_000,
+    );
+  });
+
+  test(`a tool living ${LIFE_SECONDS} s shows in the interviewer's timeline in ${RUNS} of ${RUNS} runs`, async () => {
+    const folder = path.join(profiles, "tools", "interview coder");
+    const missed: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      // Start at a random phase of the candidate's reporter.
+      await new Promise((r) => setTimeout(r, Math.random() * 3000));
+      const tool = await startTool(folder, "sleep", LIFE_SECONDS);
+      const pid = String(tool.pid);
+      await once(tool, "exit");
+      try {
+        // Either its own short-lived event or, when a report happened to list it, a run that
+        // names its PID.
+        await waitFor(
+          interviewer.page,
+          `a detection naming PID ${pid}`,
+          `return [...document.querySelectorAll('[data-testid="timeline-event"][data-kind="detection"]')].some((e) => e.textContent.includes("Interview Coder detected") && new RegExp("\\\\b" + arg + "\\\\b").test(e.textContent));`,
+          pid,
+          20_000,
+        );
+      } catch {
+        missed.push(run);
+      }
+    }
+    assert.deepEqual(missed, [], `runs whose tool never reached the timeline: ${missed.join(", ")}`);
+    // The candidate's host reported some of them as short-lived, with their life.
+    const timeline = ((await cloud.readSession(sessionId))?.timeline ?? {}) as Record<
+      string,
+      Record<string, unknown>
+    >;
+    const lives = Object.values(timeline)
+      .filter((e) => e.kind === "detection" && typeof e.ranMs === "number")
+      .map((e) => e.ranMs as number);
+    for (const ms of lives) assert.ok(ms > 0 && ms < 2000, `a half-second tool ran ${ms} ms`);
+  });
+
+  test("the candidate's environment reaches the interviewer's card and timeline", async () => {
+    await waitFor(
+      interviewer.page,
+      "the Environment card",
+      `return !!document.querySelector('[data-testid="environment-card"]');`,
+    );
+    const card = (await testIdText(interviewer.page, "environment-card")) ?? "";
+    // This machine cannot look for windows hidden from capture: it says so instead of "none".
+    assert.match(card, /Hidden from capture\s*not checked/);
+    assert.match(card, /Remote session/);
+    assert.match(card, /Displays/);
+    assert.match(card, /Virtual machine/);
+    const doc = await cloud.readSession(sessionId);
+    const kinds = Object.values((doc?.timeline ?? {}) as Record<string, { kind: string }>).map(
+      (e) => e.kind,
+    );
+    assert.ok(kinds.includes("environment"), `timeline kinds: ${kinds.join(", ")}`);
+  });
+});
