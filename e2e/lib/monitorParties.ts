@@ -178,7 +178,11 @@ const waiter =
     ? {
         source: path.join(process.env.SystemRoot ?? "C:\\Windows", "System32", "PING.EXE"),
         suffix: ".exe",
-        args: (seconds: number) => ["-n", String(Math.max(1, Math.round(seconds)) + 1), "127.0.0.1"],
+        args: (seconds: number) => [
+          "-n",
+          String(Math.max(1, Math.round(seconds)) + 1),
+          "127.0.0.1",
+        ],
       }
     : { source: "/bin/sleep", suffix: "", args: (seconds: number) => [String(seconds)] };
 

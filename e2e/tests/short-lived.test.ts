@@ -83,7 +83,11 @@ describe("short-lived tools", () => {
         missed.push(run);
       }
     }
-    assert.deepEqual(missed, [], `runs whose tool never reached the timeline: ${missed.join(", ")}`);
+    assert.deepEqual(
+      missed,
+      [],
+      `runs whose tool never reached the timeline: ${missed.join(", ")}`,
+    );
     // The candidate's host reported some of them as short-lived, with their life.
     const timeline = ((await cloud.readSession(sessionId))?.timeline ?? {}) as Record<
       string,
