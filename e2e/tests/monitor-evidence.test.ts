@@ -163,8 +163,10 @@ describe("evidence the interviewer can trust", () => {
         (e) => e.textContent ?? "",
       ),
     );
-    assert.equal(summary.filter((s) => s.startsWith(`${tool}:`)).length, 1, summary.join(" | "));
-    assert.match(summary[0], new RegExp(`^${tool}: ${closed.length} detections? · 2 processes`));
+    const rows = summary.filter((s) => s.startsWith(`${tool}:`));
+    assert.equal(rows.length, 1, summary.join(" | "));
+    // Its own row: the machine's process table is shared with whatever else runs here.
+    assert.match(rows[0], new RegExp(`^${tool}: ${closed.length} detections? · 2 processes`));
     assert.match(
       (await testIdText(interviewer.page, "verdict-strip")) ?? "",
       /^Interview Coder detected at \d\d:\d\d:\d\d, gone at/,
