@@ -238,9 +238,12 @@ export function useSuiteFolder(prefix: string) {
     /** A window with its own profile `name` in the suite's folder (the same name: the same profile). */
     openWindow: (name: string) => openParty(path.join(folder, name), opened),
     toolFolder,
-    /** A tool copy under tools/`name`, stopped after the suite unless the test stops it first. */
-    async startTool(name: string, file?: string): Promise<ChildProcess> {
-      const child = await startTool(toolFolder(name), file);
+    /**
+     * A tool copy under tools/`name` (living `seconds`, about ten minutes by default), stopped after
+     * the suite unless it ended or the test stopped it first.
+     */
+    async startTool(name: string, file?: string, seconds?: number): Promise<ChildProcess> {
+      const child = await startTool(toolFolder(name), file, seconds);
       tools.push(child);
       return child;
     },

@@ -3,20 +3,15 @@
 // candidate's environment signals reach the interviewer's Environment card and timeline.
 import assert from "node:assert/strict";
 import { once } from "node:events";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { after, before, describe, test } from "node:test";
-import type { RunningApp } from "../lib/app.ts";
+import { describe, before, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
 import {
   activeSession,
   newSessionId,
   openMonitor,
-  openParty,
   signIn,
-  startTool,
   testIdText,
+  useSuiteFolder,
   waitFor,
   type Party,
 } from "../lib/monitorParties.ts";
@@ -24,17 +19,7 @@ import {
 const RUNS = 20;
 const LIFE_SECONDS = 0.5;
 
-let profiles: string;
-const opened: RunningApp[] = [];
-
-before(async () => {
-  profiles = await mkdtemp(path.join(tmpdir(), "quorel-short-lived-"));
-});
-
-after(async () => {
-  for (const app of opened) await app.close().catch(() => {});
-  await rm(profiles, { recursive: true, force: true });
-});
+const suite = useSuiteFolder("quorel-short-lived-");
 
 describe("short-lived tools", () => {
   let interviewer: Party;
@@ -45,8 +30,8 @@ describe("short-lived tools", () => {
     const owner = await cloud.createAccount({ verified: true });
     const cand = await cloud.createAccount({ verified: true });
     [interviewer, candidate] = await Promise.all([
-      openParty(path.join(profiles, "interviewer"), opened),
-      openParty(path.join(profiles, "candidate"), opened),
+      suite.openWindow("interviewer"),
+      suite.openWindow("candidate"),
     ]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
     await cloud.seedSession(sessionId, activeSession(owner, cand));
@@ -61,12 +46,11 @@ describe("short-lived tools", () => {
   });
 
   test(`a tool living ${LIFE_SECONDS} s shows in the interviewer's timeline in ${RUNS} of ${RUNS} runs`, async () => {
-    const folder = path.join(profiles, "tools", "interview coder");
     const missed: number[] = [];
     for (let run = 0; run < RUNS; run++) {
       // Start at a random phase of the candidate's reporter.
       await new Promise((r) => setTimeout(r, Math.random() * 3000));
-      const tool = await startTool(folder, "sleep", LIFE_SECONDS);
+      const tool = await suite.startTool("interview coder", "sleep", LIFE_SECONDS);
       const pid = String(tool.pid);
       await once(tool, "exit");
       try {
