@@ -19,6 +19,7 @@
 #include "shell/qt/app_page.hpp"
 #include "shell/qt/asset_scheme_handler.hpp"
 #include "shell/qt/bridge_script.hpp"
+#include "shell/qt/download_handler.hpp"
 #include "shell/qt/host_bridge.hpp"
 
 namespace quorel::shell {
@@ -69,6 +70,7 @@ AppWindow::AppWindow(bridge::Dispatcher& dispatcher, assets::AssetTable assets,
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("host"), new HostBridge(dispatcher, channel));
     page_->setWebChannel(channel, QWebEngineScript::MainWorld);
+    new DownloadHandler(profile_, page_, this);
 
     view_ = new QWebEngineView();
     view_->setObjectName(QStringLiteral("main"));

@@ -1,0 +1,105 @@
+#include "shell/qt/download_handler.hpp"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "page/download_target.hpp"
+
+namespace quorel::shell {
+namespace {
+
+// The XDG download folder (user-dirs.dirs), else ~/Downloads.
+QString downloads_folder() {
+    const QString standard = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return standard.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : standard;
+}
+
+std::filesystem::path to_path(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return {std::u8string(utf8.begin(), utf8.end())};
+}
+
+QString to_qstring(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
+                             static_cast<qsizetype>(utf8.size()));
+}
+
+// Taken also by a link that points nowhere: the engine would replace it.
+bool taken(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace
+
+DownloadHandler::DownloadHandler(QWebEngineProfile* profile, QWebEnginePage* page, QObject* parent)
+    : QObject(parent), page_(page) {
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* download) { handle(download); });
+}
+
+void DownloadHandler::handle(QWebEngineDownloadRequest* download) {
+    // The page makes its files itself; a link to elsewhere never writes to the disk.
+    const QString scheme = download->url().scheme();
+    if (download->page() != page_ || download->isSavePageDownload() ||
+        (scheme != QStringLiteral("blob") && scheme != QStringLiteral("data"))) {
+        download->cancel();
+        return;
+    }
+    const QString suggested = download->suggestedFileName();
+    const QString folder = downloads_folder();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "Quorel: cannot create the Downloads folder %s\n",
+                     folder.toLocal8Bit().constData());
+        download->cancel();
+        report(suggested, QDir::toNativeSeparators(folder), false);
+        return;
+    }
+    const QByteArray suggested_utf8 = suggested.toUtf8();
+    const Result<std::filesystem::path> target = page::download_target(
+        to_path(folder), std::string_view(suggested_utf8.constData(), suggested_utf8.size()),
+        taken);
+    if (!target.ok()) {
+        std::fprintf(stderr, "Quorel: %s\n", target.error().message.c_str());
+        download->cancel();
+        report(suggested, QDir::toNativeSeparators(folder), false);
+        return;
+    }
+    download->setDownloadDirectory(to_qstring(target.value().parent_path()));
+    download->setDownloadFileName(to_qstring(target.value().filename()));
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        if (!download->isFinished()) return;
+        const bool saved = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+        if (!saved) {
+            std::fprintf(stderr, "Quorel: %s was not saved: %s\n",
+                         download->downloadFileName().toLocal8Bit().constData(),
+                         download->interruptReasonString().toLocal8Bit().constData());
+        }
+        report(download->downloadFileName(),
+               QDir::toNativeSeparators(download->downloadDirectory()), saved);
+    });
+    download->accept();
+}
+
+void DownloadHandler::report(const QString& file_name, const QString& directory, bool ok) {
+    QJsonObject detail;
+    detail.insert(QStringLiteral("fileName"), file_name);
+    detail.insert(QStringLiteral("directory"), directory);
+    detail.insert(QStringLiteral("ok"), ok);
+    const QString json = QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact));
+    page_->runJavaScript(
+        QStringLiteral("window.dispatchEvent(new CustomEvent('quorel-download', {detail: %1}));")
+            .arg(json));
+}
+
+}  // namespace quorel::shell
