@@ -27,8 +27,12 @@ function recordAlerts(mark: string): void {
 }
 
 /** Opens a window on a profile folder, recording its console lines and its alerts. */
-export async function openParty(profile: string, opened: RunningApp[]): Promise<Party> {
-  const app = await launchApp({ profile });
+export async function openParty(
+  profile: string,
+  opened: RunningApp[],
+  env?: Record<string, string>,
+): Promise<Party> {
+  const app = await launchApp({ profile, env });
   opened.push(app);
   const party: Party = { app, page: app.page, console: [], dialogs: [] };
   app.page.on("console", (m) => {
@@ -236,7 +240,8 @@ export function useSuiteFolder(prefix: string) {
       return folder;
     },
     /** A window with its own profile `name` in the suite's folder (the same name: the same profile). */
-    openWindow: (name: string) => openParty(path.join(folder, name), opened),
+    openWindow: (name: string, env?: Record<string, string>) =>
+      openParty(path.join(folder, name), opened, env),
     toolFolder,
     /**
      * A tool copy under tools/`name` (living `seconds`, about ten minutes by default), stopped after

@@ -1,13 +1,17 @@
 // What the interviewer can trust, in two real windows against the local cloud with real processes:
 // a healthy link is never called disconnected, stopped process reports are told apart from a lost
 // link, a tool's run is one timeline event whatever PIDs it takes, a dismissed detection stays
-// marked, and a candidate who declines the consent notice writes nothing.
+// marked, a candidate who declines the consent notice writes nothing, and an ended session's
+// report is saved as files in the interviewer's Downloads folder.
 import assert from "node:assert/strict";
+import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { before, describe, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
+import { parseCsv } from "../lib/csv.ts";
 import {
   activeSession,
+  confirmDialog,
   go,
   newSessionId,
   openMonitor,
@@ -22,6 +26,8 @@ import {
 
 const suite = useSuiteFolder("quorel-evidence-");
 const startTool = (folder: string) => suite.startTool(folder);
+// The interviewer's Downloads folder, named to the window through the XDG user directories.
+let downloads: string;
 
 type Stored = Record<string, { kind: string; [k: string]: unknown }>;
 const timelineOf = async (id: string) =>
@@ -39,8 +45,12 @@ describe("evidence the interviewer can trust", () => {
   before(async () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Ivo Interviewer" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("evcand") });
+    downloads = path.join(suite.folder, "Downloads");
+    const xdgConfig = path.join(suite.folder, "xdg-config");
+    await mkdir(xdgConfig, { recursive: true });
+    await writeFile(path.join(xdgConfig, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
     [interviewer, candidate] = await Promise.all([
-      suite.openWindow("interviewer"),
+      suite.openWindow("interviewer", { XDG_CONFIG_HOME: xdgConfig }),
       suite.openWindow("candidate"),
     ]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
@@ -248,5 +258,110 @@ describe("evidence the interviewer can trust", () => {
       kinds.includes("reportsStopped") && kinds.includes("reportsResumed"),
       kinds.join(","),
     );
+  });
+
+  test("ended: read-only on the dashboard; the report lands in the Downloads folder with the events and the CSV parses", async () => {
+    const tool = "Interview Coder";
+    await press(candidate.page, "Expire Session");
+    await confirmDialog(candidate.page);
+    await waitFor(
+      interviewer.page,
+      "the ended session's page",
+      `return !!document.querySelector('[data-screen="EndedSession"] [data-testid="download-report"]');`,
+    );
+
+    // Saves the report and returns the file names the window's notice gives, checking its folder.
+    const download = async (button: string): Promise<string[]> => {
+      const before = interviewer.dialogs.length;
+      await interviewer.page.locator(button).first().click({ force: true });
+      await cloud.eventually(
+        "the notice after the download",
+        async () => (interviewer.dialogs.length > before ? true : undefined),
+        30_000,
+      );
+      const notices = interviewer.dialogs.slice(before);
+      assert.equal(notices.length, 1, notices.join(" | "));
+      const [title, line] = notices[0].split("\n");
+      assert.equal(title, "Report saved", notices[0]);
+      const prefix = `Saved to ${downloads}: `;
+      assert.ok(line.startsWith(prefix), notices[0]);
+      return line.slice(prefix.length).split(", ").sort();
+    };
+
+    const html = `quorel-session-${sessionId}-report.html`;
+    const csv = `quorel-session-${sessionId}-events.csv`;
+    assert.deepEqual(await download('[data-testid="download-report"]'), [csv, html]);
+    assert.deepEqual((await readdir(downloads)).sort(), [csv, html]);
+
+    const runs = await runsOf(sessionId, tool);
+    assert.ok(runs.length > 0);
+    const report = await readFile(path.join(downloads, html), "utf8");
+    for (const text of [tool, runs[0][1].path as string, "our own test helper"]) {
+      assert.ok(report.includes(text), `the report names ${text}`);
+    }
+
+    const [header, ...rows] = parseCsv(await readFile(path.join(downloads, csv), "utf8"));
+    assert.deepEqual(header, [
+      "time",
+      "event",
+      "by",
+      "tool",
+      "path",
+      "pid",
+      "pids",
+      "first_seen",
+      "last_seen",
+      "duration_seconds",
+      "dismissed",
+      "note",
+      "detail",
+    ]);
+    const field = (row: string[], column: string) => row[header.indexOf(column)];
+    // Every stored run of the tool is one row, with its times and its dismissal.
+    const runRows = rows
+      .filter((r) => field(r, "event") === "detection")
+      .map((r) =>
+        ["tool", "path", "first_seen", "last_seen", "dismissed", "note"].map((c) => field(r, c)),
+      );
+    const storedRuns = runs.map(([, e]) => {
+      const note = (e.dismissed as { note?: string } | undefined)?.note;
+      return [
+        e.tool as string,
+        e.path as string,
+        (e.firstSeen as Date).toISOString(),
+        (e.lastSeen as Date).toISOString(),
+        note === undefined ? "no" : "yes",
+        note ?? "",
+      ];
+    });
+    assert.deepEqual(runRows.sort(), storedRuns.sort());
+    const kinds = new Set(rows.map((r) => field(r, "event")));
+    for (const kind of ["reportsStopped", "reportsResumed", "ended"]) {
+      assert.ok(kinds.has(kind), `a ${kind} row among ${[...kinds].join(",")}`);
+    }
+
+    // On the dashboard the session stays, read-only, and its report can be saved again: beside
+    // the first files, never over them.
+    await go(interviewer.page, "/dashboard");
+    const row = `[data-testid="session-row"][data-session-id="${sessionId}"]`;
+    await waitFor(
+      interviewer.page,
+      "the ended session's row",
+      `return !!document.querySelector('${row}');`,
+    );
+    assert.deepEqual(
+      await interviewer.page.evaluate(
+        (r) => [...document.querySelectorAll(`${r} button`)].map((b) => b.textContent?.trim()),
+        row,
+      ),
+      ["Download report", "View"],
+    );
+    const again = [
+      `quorel-session-${sessionId}-events (1).csv`,
+      `quorel-session-${sessionId}-report (1).html`,
+    ];
+    assert.deepEqual(await download(`${row} [data-testid="download-report"]`), again);
+    assert.deepEqual((await readdir(downloads)).sort(), [csv, html, ...again].sort());
+    parseCsv(await readFile(path.join(downloads, again[0]), "utf8"));
   });
 });

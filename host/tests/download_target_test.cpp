@@ -1,13 +1,13 @@
 // The rule for saving a file the page hands over: inside the Downloads folder, under a name safe on
 // any file system, never over an existing file.
 
+#include "page/download_target.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
-
-#include "page/download_target.hpp"
 
 namespace quorel::page {
 namespace {
@@ -29,7 +29,7 @@ TEST(DownloadTarget, SafeNameInsideTheDownloadsFolder) {
         std::string saved;
     } cases[] = {
         {"quorel-session-AbC123-report.html", "quorel-session-AbC123-report.html"},
-        {"Bericht \xC3\xBC" "ber Sitzung.csv", "Bericht \xC3\xBC" "ber Sitzung.csv"},
+        {"Bericht über Sitzung.csv", "Bericht über Sitzung.csv"},
         // No way out of the folder, in either separator.
         {"../../.bashrc", "bashrc"},
         {"..\\..\\evil.exe", "evil.exe"},

@@ -53,8 +53,8 @@ bool device_name(const std::string& name) {
     for (char& c : device) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    static constexpr std::array<std::string_view, 6> kDevices = {"con",    "prn",   "aux",
-                                                                 "nul",    "conin$", "conout$"};
+    static constexpr std::array<std::string_view, 6> kDevices = {"con", "prn",    "aux",
+                                                                 "nul", "conin$", "conout$"};
     for (const std::string_view d : kDevices) {
         if (device == d) return true;
     }
