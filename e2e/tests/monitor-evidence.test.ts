@@ -270,8 +270,8 @@ describe("evidence the interviewer can trust", () => {
       `return !!document.querySelector('[data-screen="EndedSession"] [data-testid="download-report"]');`,
     );
 
-    // Saves the report and returns the file names the window's notice gives, checking its folder.
-    const download = async (button: string): Promise<string[]> => {
+    // Saves the report; returns the notice's line and the file names it gives, checking its folder.
+    const download = async (button: string): Promise<[string, string[]]> => {
       const before = interviewer.dialogs.length;
       await interviewer.page.locator(button).first().click({ force: true });
       await cloud.eventually(
@@ -285,12 +285,20 @@ describe("evidence the interviewer can trust", () => {
       assert.equal(title, "Report saved", notices[0]);
       const prefix = `Saved to ${downloads}: `;
       assert.ok(line.startsWith(prefix), notices[0]);
-      return line.slice(prefix.length).split(", ").sort();
+      return [line, line.slice(prefix.length).split(", ").sort()];
     };
 
     const html = `quorel-session-${sessionId}-report.html`;
     const csv = `quorel-session-${sessionId}-events.csv`;
-    assert.deepEqual(await download('[data-testid="download-report"]'), [csv, html]);
+    const [line, names] = await download('[data-testid="download-report"]');
+    assert.deepEqual(names, [csv, html]);
+    // The ended page keeps the outcome on screen once the dialog is closed.
+    await waitFor(
+      interviewer.page,
+      "the download status",
+      `return document.querySelector('[data-testid="download-status"]')?.textContent === arg;`,
+      line,
+    );
     assert.deepEqual((await readdir(downloads)).sort(), [csv, html]);
 
     const runs = await runsOf(sessionId, tool);
@@ -360,7 +368,7 @@ describe("evidence the interviewer can trust", () => {
       `quorel-session-${sessionId}-events (1).csv`,
       `quorel-session-${sessionId}-report (1).html`,
     ];
-    assert.deepEqual(await download(`${row} [data-testid="download-report"]`), again);
+    assert.deepEqual((await download(`${row} [data-testid="download-report"]`))[1], again);
     assert.deepEqual((await readdir(downloads)).sort(), [csv, html, ...again].sort());
     parseCsv(await readFile(path.join(downloads, again[0]), "utf8"));
   });

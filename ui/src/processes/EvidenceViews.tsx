@@ -16,6 +16,7 @@ import type { SessionDocument } from "./sessionDocument";
 import type { Connection } from "./connectionWatch";
 import { connectionChip, type ChipTone } from "./connectionTexts";
 import { downloadReport } from "./downloadReport";
+import type { Notice } from "../shared/alertNotifier";
 import { EventKind, timelineOf, type Detection } from "./timeline";
 import { describeEvent } from "./timelineText";
 import { clockTime, formatDuration, summaryByTool, verdictLine, verdictOf } from "./verdict";
@@ -202,25 +203,49 @@ export function TimelineCard({
   );
 }
 
+/** What became of the last report download: none yet, saving, or the window's notice. */
+export type DownloadStatus = Notice | "saving" | null;
+
 export function DownloadReportButton({
   session,
   sessionId,
   size = "sm",
+  onStatus,
 }: {
   session: SessionDocument | null;
   sessionId: string;
   size?: "sm" | "default";
+  onStatus?: (status: DownloadStatus) => void;
 }) {
   return (
     <Button
       size={size}
       variant="outline"
       disabled={session === null}
-      onClick={() => session && downloadReport(session, sessionId)}
+      onClick={() => {
+        if (!session) return;
+        onStatus?.("saving");
+        void downloadReport(session, sessionId).then((notice) => onStatus?.(notice));
+      }}
       data-testid="download-report"
     >
       <Download className="h-4 w-4" />
       Download report
     </Button>
+  );
+}
+
+/** Keeps the outcome of the last download on screen once its dialog is closed. */
+export function DownloadStatusLine({ status }: { status: DownloadStatus }) {
+  if (status === null) return null;
+  const failed = status !== "saving" && status.variant === "destructive";
+  return (
+    <p
+      className={cn("max-w-full break-all text-sm", failed ? "text-red-300" : "text-purple-200")}
+      role="status"
+      data-testid="download-status"
+    >
+      {status === "saving" ? "Saving the report…" : status.description}
+    </p>
   );
 }

@@ -1,6 +1,7 @@
 // Hands the session's report files to the window's download handling, which saves them into the
 // user's Downloads folder and reports each saved file back with a `quorel-download` event; once
-// all files of a report are accounted for, the user is told where they went.
+// all files of a report are accounted for, the user is told where they went, and the caller hears
+// the same notice (the ended session's page keeps it on screen after the dialog is closed).
 import { alertNotifier, type Notice } from "../shared/alertNotifier";
 import type { SessionDocument } from "./sessionDocument";
 import { reportFiles, type ReportFile } from "./sessionReport";
@@ -36,6 +37,7 @@ export function savedNotice(saved: readonly SavedFile[]): Notice {
 
 let awaiting = 0;
 let collected: SavedFile[] = [];
+let settle: ((notice: Notice) => void) | null = null;
 let listening = false;
 
 function onSaved(event: CustomEvent<SavedFile>): void {
@@ -43,9 +45,12 @@ function onSaved(event: CustomEvent<SavedFile>): void {
   collected.push(event.detail);
   if (collected.length < awaiting) return;
   const notice = savedNotice(collected);
+  const done = settle;
   awaiting = 0;
   collected = [];
+  settle = null;
   alertNotifier(notice);
+  done?.(notice);
 }
 
 function saveFile(file: ReportFile): void {
@@ -62,7 +67,8 @@ function saveFile(file: ReportFile): void {
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
-export function downloadReport(session: SessionDocument, sessionId: string): void {
+/** Saves the report's files; resolves with the notice once the window has reported every file. */
+export function downloadReport(session: SessionDocument, sessionId: string): Promise<Notice> {
   if (!listening) {
     window.addEventListener("quorel-download", onSaved);
     listening = true;
@@ -70,5 +76,7 @@ export function downloadReport(session: SessionDocument, sessionId: string): voi
   const files = reportFiles(session, { sessionId, now: Date.now() });
   awaiting = files.length;
   collected = [];
+  const saved = new Promise<Notice>((resolve) => (settle = resolve));
   for (const file of files) saveFile(file);
+  return saved;
 }

@@ -3,7 +3,13 @@
 import { useState } from "react";
 import { Background } from "../shared/Background";
 import { Button, ConfirmDialog } from "../shared/controls";
-import { DownloadReportButton, TimelineCard, VerdictStrip } from "../processes/EvidenceViews";
+import {
+  DownloadReportButton,
+  DownloadStatusLine,
+  TimelineCard,
+  VerdictStrip,
+  type DownloadStatus,
+} from "../processes/EvidenceViews";
 import { SessionErrorCard, SessionErrorPage } from "../processes/SessionErrorPage";
 import { type SessionDocument, SessionStatus } from "../processes/sessionDocument";
 import { endedLine } from "../processes/timelineText";
@@ -45,6 +51,7 @@ export function EndedSessionPage({
   onBack: () => void;
 }) {
   const ended = endedLine(session, viewerUid);
+  const [download, setDownload] = useState<DownloadStatus>(null);
   return (
     <Background>
       <VerdictStrip session={session} />
@@ -56,9 +63,15 @@ export function EndedSessionPage({
             </p>
           )}
           <div className="flex flex-wrap justify-center gap-2">
-            <DownloadReportButton session={session} sessionId={sessionId} size="default" />
+            <DownloadReportButton
+              session={session}
+              sessionId={sessionId}
+              size="default"
+              onStatus={setDownload}
+            />
             <Button onClick={onBack}>Back to Dashboard</Button>
           </div>
+          <DownloadStatusLine status={download} />
         </SessionErrorCard>
         <TimelineCard session={session} />
       </div>
