@@ -32,12 +32,12 @@ TEST(DownloadTarget, SafeNameInsideTheDownloadsFolder) {
         {"Bericht über Sitzung.csv", "Bericht über Sitzung.csv"},
         // No way out of the folder, in either separator.
         {"../../.bashrc", "bashrc"},
-        {"..\\..\\evil.exe", "evil.exe"},
+        {R"(..\..\evil.exe)", "evil.exe"},
         {"/etc/passwd", "passwd"},
-        {"C:\\Windows\\System32\\drivers\\etc\\hosts", "hosts"},
+        {R"(C:\Windows\System32\drivers\etc\hosts)", "hosts"},
         {"..", "download"},
         // Characters Windows refuses, control characters, trailing dots and blanks.
-        {"a:b*c?d\"e<f>g|h.csv", "a_b_c_d_e_f_g_h.csv"},
+        {R"(a:b*c?d"e<f>g|h.csv)", "a_b_c_d_e_f_g_h.csv"},
         {"tab\there\n.txt", "tab_here_.txt"},
         {"report.html:Zone.Identifier", "report.html_Zone.Identifier"},
         {"report.html. . ", "report.html"},

@@ -94,7 +94,12 @@ Result<std::filesystem::path> download_target(
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
     for (int n = 1; n <= kMaxNumber; ++n) {
-        candidate = in_folder(stem + " (" + std::to_string(n) + ")" + extension);
+        std::string numbered = stem;
+        numbered += " (";
+        numbered += std::to_string(n);
+        numbered += ")";
+        numbered += extension;
+        candidate = in_folder(numbered);
         if (!exists(candidate)) return candidate;
     }
     return Error{"no free file name for \"" + name + "\" in the Downloads folder"};
