@@ -301,10 +301,12 @@ describe("evidence the interviewer can trust", () => {
     );
     assert.deepEqual((await readdir(downloads)).sort(), [csv, html]);
 
-    const runs = await runsOf(sessionId, tool);
-    assert.ok(runs.length > 0);
+    // Every run stored, this suite's tool and whatever else the shared machine ran meanwhile.
+    const runs = (await timelineOf(sessionId)).filter(([, e]) => e.kind === "detection");
+    const ownPath = path.join(suite.toolFolder("interview coder"), "sleep").toLowerCase();
+    assert.ok(runs.some(([, e]) => e.tool === tool && e.path === ownPath));
     const report = await readFile(path.join(downloads, html), "utf8");
-    for (const text of [tool, runs[0][1].path as string, "our own test helper"]) {
+    for (const text of [tool, ownPath, "our own test helper"]) {
       assert.ok(report.includes(text), `the report names ${text}`);
     }
 
@@ -325,7 +327,7 @@ describe("evidence the interviewer can trust", () => {
       "detail",
     ]);
     const field = (row: string[], column: string) => row[header.indexOf(column)];
-    // Every stored run of the tool is one row, with its times and its dismissal.
+    // Every stored run is one row, with its times and its dismissal.
     const runRows = rows
       .filter((r) => field(r, "event") === "detection")
       .map((r) =>
