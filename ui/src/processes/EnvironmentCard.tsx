@@ -31,7 +31,7 @@ export function EnvironmentCard({
         <p className="text-xs text-purple-200/70">
           {signals === null
             ? "Not reported yet: the candidate's computer has not sent these readings."
-            : `As the candidate's computer reads it${reported === null ? "" : `, last report ${clockTime(reported)}`}.`}
+            : `As read on the candidate's computer${reported === null ? "" : `, last report ${clockTime(reported)}`}.`}
         </p>
       </CardHeader>
       {signals !== null && (

@@ -209,7 +209,7 @@ export function environmentRows(s: EnvironmentSignals): SignalRow[] {
       value: displays + mirror,
       tone: count === null ? "unknown" : count > 1 || mirrored === true ? "warning" : "neutral",
       evidence: [],
-      note: "",
+      note: count === null ? "The candidate's computer did not say how many are connected." : "",
     },
     {
       signal: "hiddenWindows",
