@@ -1,7 +1,9 @@
 // Detection latency of the live monitor: from starting a flagged process on the candidate's side
 // (a copy of sleep under an "interview coder" folder) to its row under "Suspicious Processes" on the
 // interviewer's screen, over repeated runs in two real app windows against the local cloud.
-// Prints p50, p95, min and max; the candidate's 3-second reporter bounds it.
+// Prints p50, p95, min and max (goal: p95 at most 1.5 s); the candidate's screen looks for changes
+// every half second and writes one at most once a second. Then the same for a tool living half a
+// second, from its start to its detection in the interviewer's timeline.
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -62,12 +64,38 @@ try {
     await stopTool(tool);
     await waitForNoRow(interviewer.page, "suspicious-card", "Interview Coder", 60000);
   }
-  samples.sort((a, b) => a - b);
   const ms = (v: number) => `${Math.round(v)} ms`;
-  console.log(`detection latency, process start -> interviewer's row (${samples.length} runs):`);
-  console.log(
-    `  p50 ${ms(percentile(samples, 50))}  p95 ${ms(percentile(samples, 95))}  min ${ms(samples[0])}  max ${ms(samples.at(-1)!)}`,
-  );
+  const report = (title: string, values: number[]) => {
+    values.sort((a, b) => a - b);
+    console.log(`${title} (${values.length} runs):`);
+    console.log(
+      `  p50 ${ms(percentile(values, 50))}  p95 ${ms(percentile(values, 95))}  min ${ms(values[0])}  max ${ms(values.at(-1)!)}`,
+    );
+  };
+  report("detection latency, process start -> interviewer's row", samples);
+
+  const brief: number[] = [];
+  let missed = 0;
+  for (let run = 0; run < RUNS; run++) {
+    await new Promise((r) => setTimeout(r, Math.random() * 3000));
+    const started = performance.now();
+    const tool = await startTool(folder, "sleep", 0.5);
+    try {
+      await waitFor(
+        interviewer.page,
+        `a detection naming PID ${tool.pid}`,
+        `return [...document.querySelectorAll('[data-testid="timeline-event"][data-kind="detection"]')].some((e) => new RegExp("\\\\b" + arg + "\\\\b").test(e.textContent));`,
+        String(tool.pid),
+        30000,
+      );
+      brief.push(performance.now() - started);
+    } catch {
+      missed += 1;
+    }
+  }
+  if (missed > 0)
+    console.log(`a tool living 0.5 s: ${missed} of ${RUNS} runs never reached the timeline`);
+  report("a tool living 0.5 s, start -> interviewer's timeline", brief);
 } catch (error) {
   console.error("detection latency benchmark failed:", error);
   exitCode = 1;

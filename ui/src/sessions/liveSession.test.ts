@@ -774,20 +774,20 @@ describe("the reporter on a host that follows the process table", () => {
     const host = withFollowingHost(h);
     await settle();
     expect(reportTimes(h)).toEqual([0]);
-    await vi.advanceTimersByTimeAsync(1_200);
-    host.start(coder); // seen at 1.5 s
+    await vi.advanceTimersByTimeAsync(1_100);
+    host.start(coder); // seen at the next look, 1.25 s
     await vi.advanceTimersByTimeAsync(300);
-    expect(reportTimes(h)).toEqual([0, 1500]);
-    await vi.advanceTimersByTimeAsync(200);
-    host.start(app); // seen at 2 s, but the last write was 0.5 s before: waits until 2.5 s
+    expect(reportTimes(h)).toEqual([0, 1250]);
+    await vi.advanceTimersByTimeAsync(300);
+    host.start(app); // seen at 1.75 s, but the last write was 0.5 s before: waits until 2.25 s
     await vi.advanceTimersByTimeAsync(2_000);
-    expect(reportTimes(h)).toEqual([0, 1500, 2500]);
+    expect(reportTimes(h)).toEqual([0, 1250, 2250]);
     await vi.advanceTimersByTimeAsync(3_500); // nothing changes: the 3-second report
-    expect(reportTimes(h)).toEqual([0, 1500, 2500, 5500]);
+    expect(reportTimes(h)).toEqual([0, 1250, 2250, 5250]);
     expect(h.store.writes.at(-1)).toMatchObject({
       candidateProcesses: [shell, coder, app],
       candidateShortLived: [],
-      candidateLastSeen: new Date(T0 + 5500),
+      candidateLastSeen: new Date(T0 + 5250),
     });
     // The writes go through the page, not the host's command.
     expect(h.reports).toEqual([]);

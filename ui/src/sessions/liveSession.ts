@@ -94,7 +94,7 @@ export const HEARTBEAT_PERIOD_MS = 10_000;
 /** The longest a report waits: one goes out at least this often while the session is active. */
 export const REPORTER_PERIOD_MS = 3_000;
 /** How often the reporter asks the host what changed; a change is written at the next look. */
-export const REPORT_POLL_MS = 500;
+export const REPORT_POLL_MS = 250;
 /** Changes are written at most this often. */
 export const REPORT_MIN_GAP_MS = 1_000;
 const TICK_MS = 1_000;
@@ -764,8 +764,8 @@ export class LiveSession {
   }
 
   /**
-   * One look at the host. A host that follows the process table is asked what changed since the
-   * last report; the page writes when the list, a short-lived process or a signal is new (at most
+   * One look at the host (every quarter second). A host that follows the process table is asked
+   * what changed since the last report; the page writes when the list, a short-lived process or a signal is new (at most
    * once a second) and at least every 3 s. A host without that gets the list every 3 s to write.
    */
   private async reportOnce(): Promise<void> {
