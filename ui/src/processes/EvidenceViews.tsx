@@ -241,7 +241,7 @@ export function DownloadStatusLine({ status }: { status: DownloadStatus }) {
   const failed = status !== "saving" && status.variant === "destructive";
   return (
     <p
-      className={cn("max-w-full break-all text-sm", failed ? "text-red-300" : "text-purple-200")}
+      className={cn("max-w-full break-words text-sm", failed ? "text-red-300" : "text-purple-200")}
       role="status"
       data-testid="download-status"
     >
