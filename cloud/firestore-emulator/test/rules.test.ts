@@ -23,6 +23,7 @@ const ADMIN = { Authorization: "Bearer owner" };
 const ACCOUNTS = {
   owner: { sub: "u-owner", user_id: "u-owner", email: "owner@example.com", email_verified: true },
   candidate: { sub: "u-cand", user_id: "u-cand", email: "cand@example.com", email_verified: true },
+  admitted: { sub: "u-adm", user_id: "u-adm", email: "adm@example.com", email_verified: true },
   expected: { sub: "u-exp", user_id: "u-exp", email: "exp@example.com", email_verified: true },
   other: { sub: "u-other", user_id: "u-other", email: "other@example.com", email_verified: true },
   unverified: { sub: "u-unv", user_id: "u-unv", email: "exp@example.com", email_verified: false },
@@ -39,37 +40,59 @@ function bearer(who: Who): Record<string, string> {
   return { Authorization: `Bearer ${part({ alg: "none", typ: "JWT" })}.${part(claims)}.` };
 }
 
-// Sessions as the screens leave them: waiting for the expected candidate, and locked to a candidate.
-type Fixture = "waiting" | "locked" | "disconnected";
+// Sessions as the screens leave them: open and admitted to one account by the admission function,
+// waiting for an expected candidate nobody has admitted yet, locked to a candidate, and expired.
+type Fixture = "waiting" | "unadmitted" | "locked" | "disconnected" | "expired";
+const base = {
+  name: { stringValue: "Interview" },
+  userId: { stringValue: "u-owner" },
+  customSuspiciousApps: { arrayValue: {} },
+};
 const FIXTURES: Record<Fixture, Record<string, unknown>> = {
   waiting: {
-    name: { stringValue: "Interview" },
-    userId: { stringValue: "u-owner" },
+    ...base,
+    status: { stringValue: "waiting" },
+    isActive: { booleanValue: false },
+    sessionStarted: { booleanValue: false },
+    candidateJoined: { booleanValue: false },
+    candidateUserId: { nullValue: null },
+    expectedCandidateEmail: { stringValue: "" },
+    admittedUserId: { stringValue: "u-adm" },
+  },
+  unadmitted: {
+    ...base,
     status: { stringValue: "waiting" },
     isActive: { booleanValue: false },
     sessionStarted: { booleanValue: false },
     candidateJoined: { booleanValue: false },
     candidateUserId: { nullValue: null },
     expectedCandidateEmail: { stringValue: "exp@example.com" },
-    customSuspiciousApps: { arrayValue: {} },
   },
   locked: {
-    name: { stringValue: "Interview" },
-    userId: { stringValue: "u-owner" },
+    ...base,
     status: { stringValue: "active" },
     isActive: { booleanValue: true },
     sessionStarted: { booleanValue: true },
     candidateJoined: { booleanValue: true },
     candidateUserId: { stringValue: "u-cand" },
     expectedCandidateEmail: { stringValue: "cand@example.com" },
-    customSuspiciousApps: { arrayValue: {} },
+    admittedUserId: { stringValue: "u-cand" },
   },
   disconnected: {},
+  expired: {},
 };
 FIXTURES.disconnected = { ...FIXTURES.locked, candidateDisconnected: { booleanValue: true } };
+FIXTURES.expired = {
+  ...FIXTURES.locked,
+  status: { stringValue: "expired" },
+  endedBy: { stringValue: "u-owner" },
+};
 
 const now = "$ms:1760000000000";
+const aYearAhead = `$ms:${Date.now() + 365 * 24 * 3600 * 1000}`;
 const processes = [{ pid: "42", name: "/usr/bin/cat" }];
+const manyProcesses = (n: number) =>
+  Array.from({ length: n }, (_, i) => ({ pid: String(i), name: `/usr/bin/tool-${i}` }));
 const entry = { pid: "7", name: "c:\\tools\\helper.exe", detectedAt: now, sessionId: "S" };
 
 // Page writes: [what, fixture, update (or "create"/"delete"), accounts allowed]; the rest are refused.
@@ -77,9 +100,9 @@ type PageOp =
   | { kind: "update"; data: Record<string, unknown> }
   | { kind: "create"; data: (uid: string) => Record<string, unknown> }
   | { kind: "delete" };
-const createFields = (uid: string) => ({
+const HASH = "$2b$10$abcdefghijklmnopqrstuuvwxyzabcdefghijklmnopqrstuvwxyz01";
+const createFields = (uid: string): Record<string, unknown> => ({
   name: "Mine",
-  password: "$2b$10$abcdefghijklmnopqrstuuvwxyzabcdefghijklmnopqrstuvwxyz01",
   processes: [],
   createdAt: "$serverTime",
   updatedAt: "$serverTime",
@@ -98,7 +121,7 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     "create a session of one's own",
     null,
     { kind: "create", data: (uid) => createFields(uid) },
-    ["owner", "candidate", "expected", "other"],
+    ["owner", "candidate", "admitted", "expected", "other"],
   ],
   [
     "create a session in someone else's name",
@@ -116,7 +139,34 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     [],
   ],
   [
-    "join (screen)",
+    "create a session already admitting someone",
+    null,
+    { kind: "create", data: (uid) => ({ ...createFields(uid), admittedUserId: "u-other" }) },
+    [],
+  ],
+  [
+    "create a session holding its password hash, readable by its candidate",
+    null,
+    { kind: "create", data: (uid) => ({ ...createFields(uid), password: HASH }) },
+    [],
+  ],
+  [
+    "create a session with a creation time of the client's clock",
+    null,
+    { kind: "create", data: (uid) => ({ ...createFields(uid), createdAt: now }) },
+    [],
+  ],
+  [
+    "create a session with ill-typed fields",
+    null,
+    {
+      kind: "create",
+      data: (uid) => ({ ...createFields(uid), name: 5, customSuspiciousApps: ["zoom", 7] }),
+    },
+    [],
+  ],
+  [
+    "join (screen) once admitted",
     "waiting",
     {
       kind: "update",
@@ -130,13 +180,36 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
         name: "Interview",
       },
     },
-    ["expected"],
+    ["admitted"],
   ],
   [
-    "claim from the monitor",
+    "join (screen) without admission",
+    "unadmitted",
+    {
+      kind: "update",
+      data: {
+        candidateJoined: true,
+        candidateUserId: "$self",
+        candidateJoinedAt: now,
+        lastUpdate: now,
+        status: "waiting",
+        sessionStarted: false,
+        name: "Interview",
+      },
+    },
+    [],
+  ],
+  [
+    "claim from the monitor once admitted",
     "waiting",
     { kind: "update", data: { candidateUserId: "$self", candidateJoined: true, lastUpdate: now } },
-    ["expected"],
+    ["admitted"],
+  ],
+  [
+    "claim from the monitor without admission",
+    "unadmitted",
+    { kind: "update", data: { candidateUserId: "$self", candidateJoined: true, lastUpdate: now } },
+    [],
   ],
   [
     "claim for another account",
@@ -145,6 +218,12 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
       kind: "update",
       data: { candidateUserId: "u-other", candidateJoined: true, lastUpdate: now },
     },
+    [],
+  ],
+  [
+    "admit oneself",
+    "unadmitted",
+    { kind: "update", data: { admittedUserId: "$self", lastUpdate: now } },
     [],
   ],
   [
@@ -158,6 +237,97 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     "disconnected",
     { kind: "update", data: { candidateProcesses: processes, lastUpdate: now } },
     ["candidate"],
+  ],
+  [
+    "report processes with their version identity, stamping the last report",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        candidateProcesses: [
+          { pid: "42", name: "c:\\apps\\x.exe", originalName: "helper.exe", product: "Helper" },
+          ...processes,
+        ],
+        lastUpdate: now,
+        candidateLastSeen: now,
+      },
+    },
+    ["candidate"],
+  ],
+  [
+    "report a process whose product is not a text",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        candidateProcesses: [{ pid: "42", name: "c:\\apps\\x.exe", product: { v: 1 } }],
+        lastUpdate: now,
+      },
+    },
+    [],
+  ],
+  [
+    "report a process with a member of its own",
+    "locked",
+    {
+      kind: "update",
+      data: { candidateProcesses: [{ ...processes[0], note: "x" }], lastUpdate: now },
+    },
+    [],
+  ],
+  [
+    "stamp the last report with the page's clock text",
+    "locked",
+    { kind: "update", data: { candidateLastSeen: "yesterday", lastUpdate: now } },
+    [],
+  ],
+  [
+    "write a timeline that is not a map",
+    "locked",
+    { kind: "update", data: { timeline: ["forged"], lastUpdate: now } },
+    [],
+  ],
+  [
+    "report 2,000 processes",
+    "locked",
+    { kind: "update", data: { candidateProcesses: manyProcesses(2000), lastUpdate: now } },
+    ["candidate"],
+  ],
+  [
+    "report 2,001 processes",
+    "locked",
+    { kind: "update", data: { candidateProcesses: manyProcesses(2001), lastUpdate: now } },
+    [],
+  ],
+  [
+    "report a process list that is a text",
+    "locked",
+    { kind: "update", data: { candidateProcesses: "/usr/bin/cat", lastUpdate: now } },
+    [],
+  ],
+  [
+    "report a process list of numbers",
+    "locked",
+    { kind: "update", data: { candidateProcesses: [42, 43], lastUpdate: now } },
+    [],
+  ],
+  [
+    "report a process with a numeric pid",
+    "locked",
+    {
+      kind: "update",
+      data: { candidateProcesses: [{ pid: 42, name: "/usr/bin/cat" }], lastUpdate: now },
+    },
+    [],
+  ],
+  [
+    "report a process with a 4,097-character name",
+    "locked",
+    {
+      kind: "update",
+      data: { candidateProcesses: [{ pid: "42", name: "x".repeat(4097) }], lastUpdate: now },
+    },
+    [],
   ],
   [
     "heartbeat after a disconnect verdict",
@@ -176,6 +346,21 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
       data: { lastCandidateHeartbeat: "$serverTime", candidateDisconnected: false },
     },
     ["candidate"],
+  ],
+  [
+    "heartbeat a year ahead",
+    "locked",
+    {
+      kind: "update",
+      data: { lastCandidateHeartbeat: aYearAhead, candidateDisconnected: false },
+    },
+    [],
+  ],
+  [
+    "heartbeat from the page's own clock",
+    "locked",
+    { kind: "update", data: { lastCandidateHeartbeat: now, candidateDisconnected: false } },
+    [],
   ],
   [
     "take over a locked session",
@@ -197,6 +382,21 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
       },
     },
     ["owner"],
+  ],
+  [
+    "start an expired session again",
+    "expired",
+    {
+      kind: "update",
+      data: {
+        status: "active",
+        sessionStarted: true,
+        monitoringStartedAt: now,
+        isActive: true,
+        lastUpdate: now,
+      },
+    },
+    [],
   ],
   [
     "mark the candidate disconnected",
@@ -223,6 +423,12 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     "locked",
     { kind: "update", data: { customSuspiciousApps: ["helper"], lastUpdate: now } },
     ["owner"],
+  ],
+  [
+    "edit the custom applications into a non-text list",
+    "locked",
+    { kind: "update", data: { customSuspiciousApps: [{ a: 1 }], lastUpdate: now } },
+    [],
   ],
   [
     "expire",
@@ -326,6 +532,40 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     [],
   ],
   [
+    "expire a waiting session",
+    "waiting",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "$self",
+        finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+      },
+    },
+    ["owner", "admitted"],
+  ],
+  [
+    "expire without admission",
+    "unadmitted",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "$self",
+        finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+      },
+    },
+    ["owner"],
+  ],
+  [
     "expire in another's name",
     "locked",
     {
@@ -335,6 +575,23 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
         expiredAt: now,
         endedBy: "u-other",
         finalProcessCount: 3,
+        wasSuspicious: false,
+        lastUpdate: now,
+        manuallyExpired: true,
+      },
+    },
+    [],
+  ],
+  [
+    "expire with a text for the process count",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        status: "expired",
+        expiredAt: now,
+        endedBy: "$self",
+        finalProcessCount: "3",
         wasSuspicious: false,
         lastUpdate: now,
         manuallyExpired: true,
@@ -362,41 +619,47 @@ const hostProcesses = {
   },
 };
 const stamp = { timestampValue: "2026-10-09T12:00:00Z" };
+const hostJoin = {
+  candidateJoined: { booleanValue: true },
+  candidateUserId: "$self",
+  candidateJoinedAt: stamp,
+  candidateProcesses: hostProcesses,
+  lastUpdate: stamp,
+};
 const HOST_CASES: Array<[string, Fixture | null, Record<string, unknown>, Who[]]> = [
-  [
-    "host join",
-    "waiting",
-    {
-      candidateJoined: { booleanValue: true },
-      candidateUserId: "$self",
-      candidateJoinedAt: stamp,
-      candidateProcesses: hostProcesses,
-      lastUpdate: stamp,
-    },
-    ["expected"],
-  ],
-  [
-    "host join of a missing session",
-    null,
-    {
-      candidateJoined: { booleanValue: true },
-      candidateUserId: "$self",
-      candidateJoinedAt: stamp,
-      candidateProcesses: hostProcesses,
-      lastUpdate: stamp,
-    },
-    [],
-  ],
+  ["host join once admitted", "waiting", hostJoin, ["admitted"]],
+  ["host join without admission", "unadmitted", hostJoin, []],
+  ["host join of a missing session", null, hostJoin, []],
   [
     "host process report",
     "locked",
     { candidateProcesses: hostProcesses, lastUpdate: stamp, candidateLastSeen: stamp },
     ["candidate"],
   ],
+  [
+    "host process report that is not a list",
+    "locked",
+    { candidateProcesses: { stringValue: "/usr/bin/cat" }, lastUpdate: stamp },
+    [],
+  ],
+  [
+    "host heartbeat a year ahead",
+    "locked",
+    {
+      lastCandidateHeartbeat: {
+        timestampValue: new Date(Date.now() + 365 * 24 * 3600 * 1000).toISOString(),
+      },
+    },
+    [],
+  ],
 ];
 
-// Reads: [what, accounts allowed].
-const READERS: Who[] = ["owner", "candidate", "expected", "other"];
+// Who may read each fixture: its owner and its candidate (the admitted account before the lock).
+const READERS: Array<[Fixture, Who[]]> = [
+  ["locked", ["owner", "candidate"]],
+  ["waiting", ["owner", "admitted"]],
+  ["unadmitted", ["owner"]],
+];
 
 let seq = 0;
 const freshId = (tag: string) => `${tag.replace(/\W+/g, "-")}-${++seq}`;
@@ -497,42 +760,141 @@ describe("access rules at the stand-in", () => {
     }
   });
 
-  it("lets verified accounts read, listen and query; refuses the rest with the service's message", async () => {
-    for (const who of EVERYONE) {
-      const may = READERS.includes(who);
-      // A document this page has never seen, so its first snapshot must come from the stand-in.
-      const id = await seed("locked", "read");
+  it("lets only the owner and the candidate get, listen, list and query; refuses the rest with the service's message", async () => {
+    for (const [fixture, readers] of READERS) {
+      for (const who of EVERYONE) {
+        const may = readers.includes(who);
+        const label = `${fixture} by ${who}`;
+        // A document this page has never seen, so its first snapshot must come from the stand-in.
+        const id = await seed(fixture, "read");
 
-      const key = `listen-${who}`;
-      await call(page[who], "listen", key, id);
-      const settled = `(api.snaps[${JSON.stringify(key)}] || []).some((s) => !s.fromCache) || api.errors[${JSON.stringify(key)}] !== undefined`;
-      await page[who].waitForFunction(settled, undefined, { timeout: 20_000 }).catch(async (e) => {
-        const seen = await page[who].evaluate(
-          `[api.snaps[${JSON.stringify(key)}], api.errors[${JSON.stringify(key)}]]`,
+        const key = `listen-${fixture}-${who}`;
+        await call(page[who], "listen", key, id);
+        const settled = `(api.snaps[${JSON.stringify(key)}] || []).some((s) => !s.fromCache) || api.errors[${JSON.stringify(key)}] !== undefined`;
+        await page[who]
+          .waitForFunction(settled, undefined, { timeout: 20_000 })
+          .catch(async (e) => {
+            const seen = await page[who].evaluate(
+              `[api.snaps[${JSON.stringify(key)}], api.errors[${JSON.stringify(key)}]]`,
+            );
+            throw new Error(`listen ${label}: ${JSON.stringify(seen)}: ${e}`);
+          });
+        const error = await page[who].evaluate(`api.errors[${JSON.stringify(key)}]`);
+        assert.equal(
+          error,
+          may ? undefined : "Missing or insufficient permissions.",
+          `listen ${label}`,
         );
-        throw new Error(`listen by ${who}: ${JSON.stringify(seen)}: ${e}`);
-      });
-      const error = await page[who].evaluate(`api.errors[${JSON.stringify(key)}]`);
-      assert.equal(
-        error,
-        may ? undefined : "Missing or insufficient permissions.",
-        `listen by ${who}`,
-      );
-      await call(page[who], "stop", key);
-      assert.equal(
-        await call<string>(page[who], "get", id),
-        may ? "ok" : "permission-denied",
-        `get by ${who}`,
-      );
-      const r = await rest(emu.base, "GET", `sessionJoins/${id}`, undefined, bearer(who));
-      assert.equal(r.status, may ? 200 : 403, `REST get by ${who}`);
-
-      const query = await page[who].evaluate(
-        `api.query([["userId", "u-owner"]]).then((ids) => ids.length, (e) => e.code)`,
-      );
-      if (may) assert.ok(typeof query === "number" && query > 0, `query by ${who}: ${query}`);
-      else assert.equal(query, "permission-denied", `query by ${who}`);
+        await call(page[who], "stop", key);
+        assert.equal(
+          await call<string>(page[who], "get", id),
+          may ? "ok" : "permission-denied",
+          `get ${label}`,
+        );
+        const r = await rest(emu.base, "GET", `sessionJoins/${id}`, undefined, bearer(who));
+        assert.equal(r.status, may ? 200 : 403, `REST get ${label}`);
+      }
     }
+
+    // Queries and listings, as the dashboard makes them (by owner) and as a stranger would.
+    const mine = await seed("locked", "query");
+    for (const who of EVERYONE) {
+      const may = who === "owner";
+      const query = await page[who].evaluate(
+        `api.query([["userId", "u-owner"]]).then((ids) => ids, (e) => e.code)`,
+      );
+      if (may) assert.ok(Array.isArray(query) && query.includes(mine), `query by ${who}: ${query}`);
+      else assert.equal(query, "permission-denied", `query by ${who}`);
+      const byCandidate = await page[who].evaluate(
+        `api.query([["candidateUserId", "u-cand"]]).then((ids) => ids.length, (e) => e.code)`,
+      );
+      // The candidate's own sessions are the candidate's to find; no stranger's. (Every result here is
+      // also the owner's, which is all the stand-in looks at when there are results.)
+      if (who === "candidate")
+        assert.ok(
+          typeof byCandidate === "number" && byCandidate > 0,
+          `candidate query: ${byCandidate}`,
+        );
+      else if (who !== "owner")
+        assert.equal(byCandidate, "permission-denied", `query by candidate field, by ${who}`);
+      const all = await rest(emu.base, "GET", "sessionJoins", undefined, bearer(who));
+      if (who !== "owner") assert.equal(all.status, 403, `REST list by ${who}`);
+      const run = await fetch(
+        `${emu.base}/v1/projects/demo-quorel/databases/(default)/documents:runQuery`,
+        {
+          method: "POST",
+          headers: { "Content-Type": "application/json", ...bearer(who) },
+          body: JSON.stringify({
+            structuredQuery: {
+              from: [{ collectionId: "sessionJoins" }],
+              where: {
+                fieldFilter: {
+                  field: { fieldPath: "userId" },
+                  op: "EQUAL",
+                  value: { stringValue: "u-owner" },
+                },
+              },
+            },
+          }),
+        },
+      );
+      assert.equal(run.status, may ? 200 : 403, `REST query by ${who}`);
+    }
+    // An account with no sessions yet still gets its (empty) dashboard.
+    const fresh = {
+      sub: "u-new",
+      user_id: "u-new",
+      email: "new@example.com",
+      email_verified: true,
+    };
+    const newcomer = await openPage(browser, pages.url, emu.port, false, fresh);
+    try {
+      assert.deepEqual(
+        await newcomer.evaluate(
+          `api.query([["userId", "u-new"]]).then((ids) => ids, (e) => e.code)`,
+        ),
+        [],
+      );
+    } finally {
+      await newcomer.context().close();
+    }
+  });
+
+  it("keeps the password hash with the owner: written with the session, read by the owner only", async () => {
+    const id = freshId("secret");
+    const secret = `${id}/secrets/password`;
+    assert.equal(
+      await call<string>(
+        page.other,
+        "batch",
+        { [id]: createFields("u-other"), [secret]: { userId: "u-owner", password: HASH } },
+        {},
+        [],
+      ),
+      "permission-denied",
+      "a hash filed in another account's name",
+    );
+    assert.equal(
+      await call<string>(
+        page.owner,
+        "batch",
+        { [id]: createFields("u-owner"), [secret]: { userId: "u-owner", password: HASH } },
+        {},
+        [],
+      ),
+      "ok",
+    );
+    for (const who of EVERYONE)
+      assert.equal(
+        await call<string>(page[who], "get", secret),
+        who === "owner" ? "ok" : "permission-denied",
+        `hash read by ${who}`,
+      );
+    assert.equal(
+      await call<string>(page.owner, "set", secret, { userId: "u-owner", password: "replaced" }),
+      "permission-denied",
+      "the hash is written once",
+    );
   });
 
   it("judges the caller the same way over the long-polling transport", async () => {
@@ -559,10 +921,13 @@ describe("access rules at the stand-in", () => {
           expected,
           `report by ${who}`,
         );
+        assert.equal(await call<string>(polling, "get", id), expected, `get by ${who}`);
         assert.equal(
-          await call<string>(polling, "get", id),
-          who === "none" ? "permission-denied" : "ok",
-          `get by ${who}`,
+          await polling.evaluate(
+            `api.query([["userId", "u-owner"]]).then(() => "ok", (e) => e.code)`,
+          ),
+          "permission-denied",
+          `query by ${who}`,
         );
       } finally {
         await polling.context().close();
