@@ -1,6 +1,6 @@
 // Prints the latency of each function over loopback (handlers, stand-in providers, injected verifier).
 import { performance } from "node:perf_hooks";
-import { post, startEnv } from "../test/harness";
+import { post, seedSession, startEnv } from "../test/harness";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 200);
 
@@ -9,7 +9,12 @@ function quantile(sorted: number[], q: number): number {
 }
 
 async function main(): Promise<void> {
-  const env = await startEnv({ emailSendsPerHour: 0 });
+  const env = await startEnv({
+    emailSendsPerHour: 0,
+    analyzeCallsPerHour: 0,
+    videoRoomCallsPerHour: 0,
+  });
+  await seedSession("BenchSession", { owner: "alice", password: "bench-pass" });
   const processes = Array.from({ length: 400 }, (_, i) => ({
     pid: String(1000 + i),
     name: `c:\\program files\\app${i % 60}\\app${i % 60}.exe`,
@@ -17,11 +22,12 @@ async function main(): Promise<void> {
   const bodies = {
     analyzeProcesses: { processes },
     sendEmail: {
+      sessionId: "BenchSession",
       to: "bench@example.com",
-      subject: "Bench",
-      html: `<div>${"x".repeat(1500)}</div>`,
+      sessionPassword: "bench-pass",
     },
     createVideoRoom: { sessionName: "Bench room" },
+    admitCandidate: { sessionId: "BenchSession", password: "bench-pass" },
   } as const;
   try {
     for (const fn of Object.keys(bodies) as (keyof typeof bodies)[]) {

@@ -9,6 +9,8 @@ export interface ProcessEntry {
 
 const MAX_PROCESSES = 10000;
 const MAX_NAME_LENGTH = 4096;
+/** The most prompt text sent to the model per scan (a machine's distinct executables fit easily). */
+export const MAX_PROMPT_CHARS = 100_000;
 
 export function readProcesses(value: unknown): ProcessEntry[] | string {
   if (!Array.isArray(value)) return "processes must be an array of {pid, name}";
@@ -60,7 +62,13 @@ export function analyzeAction(model: TextModel): Action {
   return async (_caller, body) => {
     const processes = readProcesses(body.processes);
     if (typeof processes === "string") return badRequest(processes);
-    const outcome = await model.generate(buildPrompt(processes));
+    const prompt = buildPrompt(processes);
+    if (prompt.length > MAX_PROMPT_CHARS)
+      return jsonError(
+        413,
+        `The process list is too large to analyze (${prompt.length} characters of prompt; at most ${MAX_PROMPT_CHARS})`,
+      );
+    const outcome = await model.generate(prompt);
     if (!outcome.ok) {
       console.warn(
         `analyzeProcesses: AI service ${outcome.kind}${outcome.status ? ` (status ${outcome.status})` : ""}`,

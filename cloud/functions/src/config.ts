@@ -39,7 +39,23 @@ export const smtpPassword = defineSecret("SMTP_PASSWORD");
 export const mailFrom = defineString("MAIL_FROM", { default: "Quorel <no-reply@quorel.example>" });
 export const emailSendsPerHour = defineInt("EMAIL_SENDS_PER_HOUR", {
   default: 20,
-  description: "E-mails one account may send per hour through one function instance (0: no limit)",
+  description: "Invitations one account may send per hour (0: no limit)",
+});
+export const analyzeCallsPerHour = defineInt("ANALYZE_CALLS_PER_HOUR", {
+  default: 60,
+  description: "AI scans one account may ask for per hour (0: no limit)",
+});
+export const videoRoomCallsPerHour = defineInt("VIDEO_ROOM_CALLS_PER_HOUR", {
+  default: 60,
+  description: "Video rooms and meeting tokens one account may ask for per hour (0: no limit)",
+});
+export const wrongPasswordsPerSession = defineInt("WRONG_PASSWORDS_PER_SESSION", {
+  default: 5,
+  description: "Wrong join passwords one session takes per 15 minutes before it refuses more",
+});
+export const wrongPasswordsPerAccount = defineInt("WRONG_PASSWORDS_PER_ACCOUNT", {
+  default: 10,
+  description: "Wrong join passwords one account may try per 15 minutes, over all sessions",
 });
 
 export const allowedOrigins = defineString("ALLOWED_ORIGINS", {

@@ -1,24 +1,32 @@
 import { initializeApp, getApps } from "firebase-admin/app";
 import { getAuth } from "firebase-admin/auth";
 import { onRequest } from "firebase-functions/v2/https";
+import { admitCandidateAction } from "./admission";
 import { analyzeAction } from "./analyze";
 import type { TokenVerifier } from "./auth";
 import * as config from "./config";
 import { parseOriginList } from "./cors";
 import { dailyRooms } from "./daily";
-import { sendEmailAction } from "./email";
-import { postEndpoint } from "./endpoint";
+import { sendEmailAction, type InviterName } from "./email";
+import { postEndpoint, type Action } from "./endpoint";
+import { adminFirestore } from "./firestore";
 import { geminiModel } from "./gemini";
 import { serve, type Handler } from "./http";
 import { smtpMailer } from "./mailer";
-import { SendLimiter } from "./rateLimit";
+import { firestoreRateLimit, perAccount } from "./rateLimit";
+import { firestoreRooms } from "./rooms";
+import { firestoreSessions } from "./sessions";
 import { createVideoRoomAction } from "./videoRoom";
 
-// With FIREBASE_AUTH_EMULATOR_HOST set, firebase-admin accepts the Auth emulator's tokens.
-const verifyIdToken: TokenVerifier = (token) => {
+function adminAuth() {
   if (getApps().length === 0) initializeApp();
-  return getAuth().verifyIdToken(token);
-};
+  return getAuth();
+}
+
+// With FIREBASE_AUTH_EMULATOR_HOST set, firebase-admin accepts the Auth emulator's tokens.
+const verifyIdToken: TokenVerifier = (token) => adminAuth().verifyIdToken(token);
+
+const inviterName: InviterName = async (uid) => (await adminAuth().getUser(uid)).displayName;
 
 /** Parameter values are read at run time, once per instance, on the first request. */
 function lazily(make: () => Handler): Handler {
@@ -26,9 +34,18 @@ function lazily(make: () => Handler): Handler {
   return (call) => (handler ??= make())(call);
 }
 
-function endpointOptions() {
-  return { verify: verifyIdToken, allowedOrigins: parseOriginList(config.allowedOrigins.value()) };
+function endpoint(action: Action): Handler {
+  return postEndpoint(
+    { verify: verifyIdToken, allowedOrigins: parseOriginList(config.allowedOrigins.value()) },
+    action,
+  );
 }
+
+const HOUR = 3600_000;
+const QUARTER_HOUR = 900_000;
+const hourly = (name: string, limit: number) =>
+  firestoreRateLimit(adminFirestore, name, { limit, windowMs: HOUR });
+const sessions = firestoreSessions(adminFirestore);
 
 const common = { region: "us-central1", invoker: "public" } as const;
 
@@ -36,14 +53,16 @@ export const analyzeProcesses = onRequest(
   { ...common, secrets: [config.geminiApiKey], timeoutSeconds: 120 },
   serve(
     lazily(() =>
-      postEndpoint(
-        endpointOptions(),
-        analyzeAction(
-          geminiModel({
-            baseUrl: config.geminiApiBase.value(),
-            model: config.geminiModelName.value(),
-            apiKey: config.geminiApiKey.value(),
-          }),
+      endpoint(
+        perAccount(
+          hourly("analyzeProcesses", config.analyzeCallsPerHour.value()),
+          analyzeAction(
+            geminiModel({
+              baseUrl: config.geminiApiBase.value(),
+              model: config.geminiModelName.value(),
+              apiKey: config.geminiApiKey.value(),
+            }),
+          ),
         ),
       ),
     ),
@@ -54,18 +73,22 @@ export const sendEmail = onRequest(
   { ...common, secrets: [config.smtpPassword] },
   serve(
     lazily(() =>
-      postEndpoint(
-        endpointOptions(),
-        sendEmailAction(
-          smtpMailer({
-            host: config.smtpHost.value(),
-            port: config.smtpPort.value(),
-            secure: config.smtpSecure.value(),
-            user: config.smtpUser.value(),
-            password: config.smtpPassword.value(),
-            from: config.mailFrom.value(),
-          }),
-          new SendLimiter(config.emailSendsPerHour.value(), 3600_000),
+      endpoint(
+        perAccount(
+          hourly("sendEmail", config.emailSendsPerHour.value()),
+          sendEmailAction(
+            smtpMailer({
+              host: config.smtpHost.value(),
+              port: config.smtpPort.value(),
+              secure: config.smtpSecure.value(),
+              user: config.smtpUser.value(),
+              password: config.smtpPassword.value(),
+              from: config.mailFrom.value(),
+            }),
+            sessions,
+            inviterName,
+          ),
+          true,
         ),
       ),
     ),
@@ -76,16 +99,40 @@ export const createVideoRoom = onRequest(
   { ...common, secrets: [config.dailyApiKey] },
   serve(
     lazily(() =>
-      postEndpoint(
-        endpointOptions(),
-        createVideoRoomAction(
-          dailyRooms({
-            baseUrl: config.dailyApiBase.value(),
-            apiKey: config.dailyApiKey.value(),
-            roomLifetimeSeconds: config.dailyRoomLifetime.value(),
+      endpoint(
+        perAccount(
+          hourly("createVideoRoom", config.videoRoomCallsPerHour.value()),
+          createVideoRoomAction({
+            rooms: dailyRooms({
+              baseUrl: config.dailyApiBase.value(),
+              apiKey: config.dailyApiKey.value(),
+              roomLifetimeSeconds: config.dailyRoomLifetime.value(),
+            }),
+            registry: firestoreRooms(adminFirestore),
+            sessions,
+            roomUrlPrefix: config.dailyRoomUrlPrefix.value(),
           }),
-          config.dailyRoomUrlPrefix.value(),
         ),
+      ),
+    ),
+  ),
+);
+
+export const admitCandidate = onRequest(
+  common,
+  serve(
+    lazily(() =>
+      endpoint(
+        admitCandidateAction(sessions, {
+          perSession: firestoreRateLimit(adminFirestore, "wrongPasswordBySession", {
+            limit: config.wrongPasswordsPerSession.value(),
+            windowMs: QUARTER_HOUR,
+          }),
+          perAccount: firestoreRateLimit(adminFirestore, "wrongPasswordByAccount", {
+            limit: config.wrongPasswordsPerAccount.value(),
+            windowMs: QUARTER_HOUR,
+          }),
+        }),
       ),
     ),
   ),

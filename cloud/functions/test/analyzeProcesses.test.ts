@@ -59,6 +59,34 @@ describe("analyzeProcesses", () => {
     });
   }
 
+  it("refuses a prompt over the cap with 413 and never asks the model", async () => {
+    // 300 distinct 4,000-character paths: 1.2 MB of prompt, far past the cap.
+    const processes = Array.from({ length: 300 }, (_, i) => ({
+      pid: String(i),
+      name: `c:\\${String(i).padStart(4, "0")}${"x".repeat(3995)}.exe`,
+    }));
+    const asked = env.gemini.received.count;
+    const answer = await post(env.urls.analyzeProcesses, { processes }, "verified-bob");
+    assert.equal(answer.status, 413);
+    assert.match((answer.json as { error: string }).error, /too large/);
+    assert.equal(answerText(answer.json), undefined);
+    assert.equal(env.gemini.received.count, asked);
+  });
+
+  it("limits the scans of one account with 429 and Retry-After", async () => {
+    const limited = await startEnv({ analyzeCallsPerHour: 1 });
+    try {
+      const body = { processes: [{ pid: "1", name: "a.exe" }] };
+      const first = await post(limited.urls.analyzeProcesses, body);
+      const second = await post(limited.urls.analyzeProcesses, body);
+      assert.deepEqual([first.status, second.status], [200, 429]);
+      assert.ok(Number(second.headers.get("retry-after")) > 0);
+      assert.equal(typeof (second.json as { error: unknown }).error, "string");
+    } finally {
+      await limited.close();
+    }
+  });
+
   // The host reads candidates[0].content.parts[0].text; an error answer must not have that path.
   const failures: Array<[string, number, number]> = [
     ["the model service failing", 500, 502],

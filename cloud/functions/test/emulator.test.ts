@@ -23,7 +23,7 @@ import { Mailbox } from "../../local/standins/src/mailbox";
 import { mailboxWeb } from "../../local/standins/src/mailboxWeb";
 import { startSmtpSink } from "../../local/standins/src/smtpSink";
 import { listen, type Running } from "../../local/standins/src/web";
-import { post } from "./harness";
+import { post, seedSession, startFirestore } from "./harness";
 
 const FUNCTIONS_DIR = resolve(__dirname, "..");
 const FIREBASE = resolve(FUNCTIONS_DIR, "..", "node_modules", ".bin", "firebase");
@@ -92,6 +92,8 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
   }
 
   before(async () => {
+    // The functions reach it through FIRESTORE_EMULATOR_HOST, which the emulators pass on.
+    await startFirestore();
     const gemini = await listen(geminiStandin().handler, 0);
     // The Daily stand-in needs its own port in its prefix: the server listens first and hands
     // requests to the stand-in made once the port is known.
@@ -207,15 +209,39 @@ describe("the functions in the Functions emulator", { skip: missing }, () => {
     assert.equal(scan.status, 200, scan.text);
     assert.match(answerText(scan.json) ?? "", /^- Close Interview Coder/m);
 
+    // An invitation for a session of the caller's own, and the candidate's admission to it.
+    const uid = (token: string) =>
+      (JSON.parse(Buffer.from(token.split(".")[1], "base64url").toString()) as { user_id: string })
+        .user_id;
+    await seedSession("EmulatorSes1", {
+      owner: uid(verified),
+      password: "right-pass-1",
+      expectedCandidateEmail: "cand@example.com",
+    });
     const mail = await post(
       `${fnBase}/sendEmail`,
-      { to: "cand@example.com", subject: "Invite", html: "<p>Session ID: X</p>" },
+      { sessionId: "EmulatorSes1", to: "cand@example.com", sessionPassword: "right-pass-1" },
       verified,
     );
     assert.equal(mail.status, 200, mail.text);
-    assert.equal(mailbox.list("cand@example.com")[0]?.subject, "Invite");
+    const [invitation] = mailbox.list("cand@example.com");
+    assert.equal(invitation?.subject, "You're Invited to Join a Session on Quorel");
+    assert.match(invitation?.html ?? "", /Someone from Quorel<\/span> invited you/);
+    const candidate = await account("cand@example.com", true);
+    const wrong = await post(
+      `${fnBase}/admitCandidate`,
+      { sessionId: "EmulatorSes1", password: "wrong-pass" },
+      candidate,
+    );
+    assert.equal(wrong.status, 403, wrong.text);
+    const admitted = await post(
+      `${fnBase}/admitCandidate`,
+      { sessionId: "EmulatorSes1", password: "right-pass-1" },
+      candidate,
+    );
+    assert.equal(admitted.status, 200, admitted.text);
 
-    for (const fn of ["createVideoRoom", "analyzeProcesses", "sendEmail"]) {
+    for (const fn of ["createVideoRoom", "analyzeProcesses", "sendEmail", "admitCandidate"]) {
       for (const token of [unverified, null, `${verified.slice(0, -4)}AAAA.`]) {
         const answer = await post(`${fnBase}/${fn}`, { sessionName: "x" }, token);
         assert.equal(answer.status, 401, `${fn}: ${answer.text}`);

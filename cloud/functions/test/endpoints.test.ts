@@ -5,12 +5,13 @@ import { ORIGIN, post, request, startEnv, type Env } from "./harness";
 // A valid body for each function, so that only the checked aspect is wrong in each case.
 const VALID: Record<keyof Env["urls"], unknown> = {
   analyzeProcesses: { processes: [{ pid: "1", name: "c:\\windows\\explorer.exe" }] },
-  sendEmail: { to: "cand@example.com", subject: "Hello", html: "<p>Hi</p>" },
+  sendEmail: { sessionId: "Ab3De6Gh9Jk2", to: "cand@example.com" },
   createVideoRoom: { sessionName: "Backend interview" },
+  admitCandidate: { sessionId: "Ab3De6Gh9Jk2", password: "secret1" },
 };
 const FUNCTIONS = Object.keys(VALID) as (keyof Env["urls"])[];
 
-describe("checks shared by the three functions", () => {
+describe("checks shared by the functions", () => {
   let env: Env;
   before(async () => (env = await startEnv()));
   after(() => env.close());

@@ -20,12 +20,21 @@ interface Room {
 
 const ROOM_NAME = /^[A-Za-z0-9_-]{1,128}$/;
 
+interface MeetingToken {
+  room_name: string;
+  is_owner: boolean;
+  user_name?: string;
+  exp?: number;
+}
+
 /**
- * POST /v1/rooms and GET /v1/rooms/{name} of the video service's REST interface; the rooms' URLs
- * lie under `roomUrlPrefix`, and GET /{name} there shows a placeholder (no call is possible offline).
+ * POST /v1/rooms, GET /v1/rooms/{name} and POST /v1/meeting-tokens of the video service's REST
+ * interface; the rooms' URLs lie under `roomUrlPrefix`, and GET /{name} there shows a placeholder (no
+ * call is possible offline), for a private room only with a meeting token of that room (`?t=`).
  */
 export function dailyStandin(roomUrlPrefix: string) {
   const rooms = new Map<string, Room>();
+  const tokens = new Map<string, MeetingToken>();
   const failures = new FailureSwitch();
   const prefixPath = new URL(roomUrlPrefix).pathname;
 
@@ -77,6 +86,28 @@ export function dailyStandin(roomUrlPrefix: string) {
       rooms.set(name, room);
       return sendJson(res, 200, { ...room, api_created: true });
     }
+    if (path === "/v1/meeting-tokens" && req.method === "POST") {
+      let body: { properties?: Partial<MeetingToken> };
+      try {
+        body = JSON.parse((await readBody(req)) || "{}");
+      } catch {
+        return sendJson(res, 400, { error: "invalid-request-error", info: "body is not JSON" });
+      }
+      const p = body.properties ?? {};
+      if (typeof p.room_name !== "string" || !rooms.has(p.room_name))
+        return sendJson(res, 400, {
+          error: "invalid-request-error",
+          info: "room_name: no such room",
+        });
+      const token = randomUUID();
+      tokens.set(token, {
+        room_name: p.room_name,
+        is_owner: p.is_owner === true,
+        user_name: typeof p.user_name === "string" ? p.user_name : undefined,
+        exp: typeof p.exp === "number" ? p.exp : undefined,
+      });
+      return sendJson(res, 200, { token });
+    }
     const lookup = /^\/v1\/rooms\/([^/]+)$/.exec(path);
     if (lookup && req.method === "GET") {
       const room = rooms.get(decodeURIComponent(lookup[1]));
@@ -86,6 +117,15 @@ export function dailyStandin(roomUrlPrefix: string) {
     }
     if (req.method === "GET" && path.startsWith(prefixPath)) {
       const room = rooms.get(decodeURIComponent(path.slice(prefixPath.length)));
+      if (room && room.privacy === "private") {
+        const t = tokens.get(new URL(req.url ?? "/", "http://x").searchParams.get("t") ?? "");
+        const valid =
+          t !== undefined && t.room_name === room.name && (t.exp ?? Infinity) > Date.now() / 1000;
+        if (!valid) {
+          const page = `<!doctype html><title>${escapeHtml(room.name)}</title><body><h1>Private room</h1><p>This room needs a meeting token.</p></body>`;
+          return sendHtml(res, 403, page, "default-src 'none'");
+        }
+      }
       if (room) {
         const page = `<!doctype html><title>${escapeHtml(room.name)}</title><body><h1>Local video room ${escapeHtml(room.name)}</h1><p>The local set-up has no video service; this room is a placeholder.</p></body>`;
         return sendHtml(res, 200, page, "default-src 'none'");
@@ -93,5 +133,5 @@ export function dailyStandin(roomUrlPrefix: string) {
     }
     sendJson(res, 404, { error: "not-found", info: "no such route" });
   };
-  return { handler, failures, rooms };
+  return { handler, failures, rooms, tokens };
 }

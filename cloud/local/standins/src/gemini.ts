@@ -82,6 +82,8 @@ const ROUTE = /^\/v1beta\/models\/([^/:]+):generateContent$/;
 /** POST /v1beta/models/{model}:generateContent with an x-goog-api-key header. */
 export function geminiStandin() {
   const failures = new FailureSwitch();
+  /** generate-content requests received, so tests can tell whether the model was asked at all. */
+  const received = { count: 0 };
   const handler = async (req: IncomingMessage, res: ServerResponse): Promise<void> => {
     const path = (req.url ?? "/").split("?")[0];
     if (path === "/_standin/failure" && req.method === "PUT")
@@ -95,6 +97,7 @@ export function geminiStandin() {
       return sendJson(res, 405, {
         error: { code: 405, message: "Use POST", status: "INVALID_ARGUMENT" },
       });
+    received.count++;
     const failure = failures.take();
     if (failure !== undefined) {
       return sendJson(res, failure, {
@@ -133,5 +136,5 @@ export function geminiStandin() {
       modelVersion: decodeURIComponent(route[1]),
     });
   };
-  return { handler, failures };
+  return { handler, failures, received };
 }

@@ -109,6 +109,28 @@ describe("Daily stand-in", () => {
     assert.equal((await create({ name: "room-1" })).status, 400);
   });
 
+  it("lets into a private room only with a meeting token of that room", async () => {
+    const made = await create({ name: "private-1", privacy: "private" });
+    const other = await create({ name: "private-2", privacy: "private" });
+    assert.equal(made.status, 200);
+    assert.equal(other.status, 200);
+    const mint = async (room: string) => {
+      const r = await fetch(`${prefix}v1/meeting-tokens`, {
+        method: "POST",
+        headers: { Authorization: "Bearer key", "Content-Type": "application/json" },
+        body: JSON.stringify({ properties: { room_name: room, is_owner: false } }),
+      });
+      return { status: r.status, token: ((await r.json()) as { token?: string }).token };
+    };
+    const token = await mint("private-1");
+    assert.equal(token.status, 200);
+    assert.equal((await mint("no-such-room")).status, 400);
+    assert.equal((await fetch(`${prefix}private-1`)).status, 403);
+    assert.equal((await fetch(`${prefix}private-1?t=forged`)).status, 403);
+    assert.equal((await fetch(`${prefix}private-2?t=${token.token}`)).status, 403);
+    assert.equal((await fetch(`${prefix}private-1?t=${token.token}`)).status, 200);
+  });
+
   const refused: Array<[string, unknown, string, number]> = [
     ["an invalid name", { name: "a b/c" }, "Bearer key", 400],
     ["no API key", { name: "ok" }, "", 401],
