@@ -77,9 +77,9 @@ Result<std::string> send_invitation(const net::ClientFactory& make_client, const
                                     const EmailPayload& payload,
                                     const std::optional<std::string>& id_token) {
     Json body = Json::object();
+    body["sessionId"] = payload.session_id;
     body["to"] = payload.to;
-    body["subject"] = kInvitationSubject;
-    body["html"] = invitation_html(payload);
+    if (payload.session_password) body["sessionPassword"] = *payload.session_password;
     const net::Outcome outcome = post(make_client, config, "/sendEmail", body, id_token);
     if (const auto* not_sent = std::get_if<net::NotSent>(&outcome)) {
         return Error{"❌ Failed to call sendEmail: " + not_sent->description};

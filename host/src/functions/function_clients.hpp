@@ -23,7 +23,8 @@ Result<std::vector<std::string>> analyze_processes(
     const net::ClientFactory& make_client, const Config& config,
     const std::vector<process::ProcessInfo>& processes, const std::optional<std::string>& id_token);
 
-// POST /sendEmail with the filled invitation; "✅ Email sent successfully".
+// POST /sendEmail naming the session, the recipient and the password the invitation shows (the
+// function writes the e-mail); "✅ Email sent successfully".
 Result<std::string> send_invitation(const net::ClientFactory& make_client, const Config& config,
                                     const EmailPayload& payload,
                                     const std::optional<std::string>& id_token);

@@ -2,11 +2,12 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace quorel::functions {
 
-// The invitation record handed over by the page.
+// The invitation record handed over by the page. The sendEmail function writes the e-mail itself
+// from the session (its name, and the inviter from the caller's account), so only the session ID,
+// the recipient and the password it shows travel; the other members are kept for the page's call.
 struct EmailPayload {
     std::string to;
     std::string session_id;
@@ -14,13 +15,5 @@ struct EmailPayload {
     std::string inviter_name;
     std::optional<std::string> session_password;  // absent or null: no Password paragraph
 };
-
-inline constexpr std::string_view kInvitationSubject = "You're Invited to Join a Session on Quorel";
-
-// &, <, >, " and ' replaced by character references.
-std::string escape_html(std::string_view text);
-
-// The invitation's HTML body with the payload's values escaped.
-std::string invitation_html(const EmailPayload& payload);
 
 }  // namespace quorel::functions

@@ -262,10 +262,10 @@ TEST_F(CloudCommands, AnalyzeAnswersOfEveryStatusAndShape) {
                     .starts_with("❌ Cloud function error: Couldn't connect to server"));
 }
 
-TEST_F(CloudCommands, InvitePostsSubjectAndFilledTemplate) {
+TEST_F(CloudCommands, InvitePostsTheSessionRecipientAndPassword) {
     const functions::EmailPayload payload{"cand@example.com", "Ab3De6Gh9Jk2", "R&D <round>",
                                           "Ada \"The\" Lovelace", std::string{"pw'1"}};
-    server.reply({200, R"({"success":true})"});
+    server.reply({200, R"({"sent":true})"});
     const auto result = send_invite_email(context, {payload, std::string{"tok"}});
     ASSERT_TRUE(result.ok()) << error_of(result);
     EXPECT_EQ(result.value(), "✅ Email sent successfully");
@@ -274,14 +274,16 @@ TEST_F(CloudCommands, InvitePostsSubjectAndFilledTemplate) {
     EXPECT_EQ(request.target, std::string{kFunctions} + "/sendEmail");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Authorization"), "Bearer tok");
-    const auto body = Json::parse(request.body);
-    EXPECT_EQ(body, (Json{{"to", "cand@example.com"},
-                          {"subject", "You're Invited to Join a Session on Quorel"},
-                          {"html", functions::invitation_html(payload)}}));
-    const std::string html = body["html"];
-    EXPECT_NE(html.find("<span style=\"color:#c084fc;\">Ada &quot;The&quot; Lovelace</span>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<br />pw&#39;1</p>"), std::string::npos);
+    // No markup and no subject: the function writes the invitation from the session.
+    EXPECT_EQ(Json::parse(request.body), (Json{{"sessionId", "Ab3De6Gh9Jk2"},
+                                               {"to", "cand@example.com"},
+                                               {"sessionPassword", "pw'1"}}));
+
+    server.reply({200, R"({"sent":true})"});
+    const functions::EmailPayload without{"a@b.c", "id", "name", "me", std::nullopt};
+    ASSERT_TRUE(send_invite_email(context, {without, {}}).ok());
+    EXPECT_EQ(Json::parse(server.requests().back().body),
+              (Json{{"sessionId", "id"}, {"to", "a@b.c"}}));
 }
 
 TEST_F(CloudCommands, InviteStatusesAndFailures) {

@@ -24,7 +24,6 @@ const now = new Date("2026-03-04T10:20:30Z");
 
 const createInput = {
   name: "Frontend",
-  passwordHash: "$2b$10$abcdefghijklmnopqrstuuABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
   userId: "owner-1",
   customSuspiciousApps: ["discord", "slack"],
   candidateEmail: "Cand@Example.COM ",
@@ -35,7 +34,6 @@ describe("creation field sets", () => {
   it("writes exactly the creation fields with their initial values", () => {
     expect(buildSessionCreate(createInput, SERVER)).toEqual({
       name: "Frontend",
-      password: createInput.passwordHash,
       processes: [],
       createdAt: SERVER,
       updatedAt: SERVER,

@@ -160,8 +160,6 @@ export function roomIdFromUrl(videoUrl: string): string {
 export interface SessionCreateInput {
   /** The name as typed; empty gives the default name. */
   name: string;
-  /** bcrypt hash of the password; the plain password is never stored. */
-  passwordHash: string;
   /** The signed-in interviewer's user ID: the owner. */
   userId: string;
   customSuspiciousApps: readonly string[];
@@ -173,7 +171,6 @@ export interface SessionCreateInput {
 
 export interface SessionCreateFields<ServerTime> {
   name: string;
-  password: string;
   processes: ProcessInfo[];
   createdAt: ServerTime;
   updatedAt: ServerTime;
@@ -227,7 +224,6 @@ function createFields<ServerTime>(
 ): SessionCreateFields<ServerTime> {
   return {
     name: sessionNameOrDefault(input.name, kind, input.now),
-    password: input.passwordHash,
     processes: [],
     createdAt: serverTime,
     updatedAt: serverTime,

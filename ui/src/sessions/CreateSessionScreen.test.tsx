@@ -8,12 +8,12 @@ import type { SignedInUser } from "../shared/user";
 const SERVER = vi.hoisted(() => ({ sentinel: "server-time" }));
 vi.mock("./sessionDocumentStore", () => ({
   serverTime: () => SERVER,
-  setWholeSession: vi.fn(async () => {}),
+  createSessionWithPassword: vi.fn(async () => {}),
 }));
 vi.mock("./sessionHostCalls", () => ({ invokeAsUser: vi.fn(async () => "✅ Email sent") }));
 
 import CreateSessionScreen from "./CreateSessionScreen";
-import { setWholeSession } from "./sessionDocumentStore";
+import { createSessionWithPassword } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 
 const user = {
@@ -63,7 +63,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
-  vi.mocked(setWholeSession).mockReset().mockResolvedValue(undefined);
+  vi.mocked(createSessionWithPassword).mockReset().mockResolvedValue(undefined);
   vi.mocked(invokeAsUser).mockReset().mockResolvedValue("✅ Email sent");
 });
 
@@ -103,7 +103,7 @@ describe("the form", { timeout: 30000 }, () => {
     await ui.type(appField(), "Slack{Enter}");
     expect(screen.getByTestId("custom-apps").textContent).toBe("discord×slack×");
     expect(appField().value).toBe("");
-    expect(setWholeSession).not.toHaveBeenCalled();
+    expect(createSessionWithPassword).not.toHaveBeenCalled();
 
     await ui.click(screen.getByRole("button", { name: "Remove discord" }));
     expect(screen.getByTestId("custom-apps").textContent).toBe("slack×");
@@ -139,7 +139,7 @@ describe("creating", { timeout: 30000 }, () => {
   it("locks the form, stores the creation fields, sends the invitation and opens the waiting room", async () => {
     const ui = userEvent.setup();
     let release!: () => void;
-    vi.mocked(setWholeSession).mockImplementation(
+    vi.mocked(createSessionWithPassword).mockImplementation(
       () => new Promise<void>((resolve) => (release = resolve)),
     );
     renderScreen();
@@ -155,15 +155,15 @@ describe("creating", { timeout: 30000 }, () => {
     expect(disabled(passwordField())).toBe(true);
     expect(disabled(screen.getByRole("button", { name: "Show password" }))).toBe(true);
 
-    await waitFor(() => expect(setWholeSession).toHaveBeenCalled(), SLOW);
+    await waitFor(() => expect(createSessionWithPassword).toHaveBeenCalled(), SLOW);
     release();
     const landed = await screen.findByText(/^waiting room /);
-    const [sessionId, document] = vi.mocked(setWholeSession).mock.calls[0];
+    const [sessionId, document, hash] = vi.mocked(createSessionWithPassword).mock.calls[0];
     expect(landed.textContent).toBe(`waiting room ${sessionId}`);
     expect(sessionId).toMatch(/^[A-Za-z0-9]{12}$/);
+    expect(hash).toMatch(/^\$2b\$10\$/);
     expect(document).toEqual({
       name: "Backend Interview",
-      password: expect.stringMatching(/^\$2b\$10\$/),
       processes: [],
       createdAt: SERVER,
       updatedAt: SERVER,
@@ -222,13 +222,13 @@ describe("creating", { timeout: 30000 }, () => {
     expect(console.log).toHaveBeenCalledWith(
       "Toast: Invalid Password - Password must be at least 6 characters long.",
     );
-    expect(setWholeSession).not.toHaveBeenCalled();
+    expect(createSessionWithPassword).not.toHaveBeenCalled();
   });
 
   it("a failed write is reported and the entries stay", async () => {
     const ui = userEvent.setup();
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    vi.mocked(setWholeSession).mockRejectedValue(new Error("PERMISSION_DENIED"));
+    vi.mocked(createSessionWithPassword).mockRejectedValue(new Error("PERMISSION_DENIED"));
     renderScreen();
     setValue(field("candidate@example.com"), "jane@example.com");
     const password = passwordField().value;

@@ -22,7 +22,7 @@ import { useToast } from "../shared/toast";
 import { addCustomApp, removeCustomApp } from "../processes/customApps";
 import { checkCandidateEmail, createSession, type CreateSessionVariant } from "./createSessionFlow";
 import { buildSessionCreate, REPORT_PERIOD_SECONDS } from "../processes/sessionDocument";
-import { serverTime, setWholeSession } from "./sessionDocumentStore";
+import { serverTime, createSessionWithPassword } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 import { generateDefaultPassword, generateSessionId } from "./sessionId";
 import { hashSessionPassword } from "./sessionPassword";
@@ -117,7 +117,7 @@ export function CreateSessionView<Prepared>({
       {
         newSessionId: () => generateSessionId(),
         hashPassword: hashSessionPassword,
-        writeSession: setWholeSession,
+        writeSession: createSessionWithPassword,
         sendInvite: (payload) => invokeAsUser("send_invite_email", { payload }),
         notify: (title, description, variant) => toast({ title, description, variant }),
         navigate: (path) => navigate(path),

@@ -1,6 +1,5 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import bcrypt from "bcryptjs";
 import { MemoryRouter, Route, Routes, useParams } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SignedInUser } from "../shared/user";
@@ -10,13 +9,17 @@ vi.mock("./sessionDocumentStore", () => ({
   readSession: vi.fn(),
   updateSession: vi.fn(async () => {}),
 }));
-vi.mock("./sessionHostCalls", () => ({ invokeAsUser: vi.fn(async () => "✅ Joined") }));
+vi.mock("./sessionHostCalls", () => ({
+  invokeAsUser: vi.fn(async () => "✅ Joined"),
+  currentIdToken: vi.fn(async () => "token"),
+}));
+vi.mock("./admissionRequest", () => ({ requestAdmission: vi.fn() }));
 
+import { requestAdmission } from "./admissionRequest";
 import JoinSessionScreen from "./JoinSessionScreen";
 import { readSession, updateSession } from "./sessionDocumentStore";
 import { invokeAsUser } from "./sessionHostCalls";
 
-const HASH = bcrypt.hashSync("letmein", 4);
 const user = {
   uid: "cand-1",
   email: "cand@example.com",
@@ -59,6 +62,7 @@ afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
   vi.mocked(readSession).mockReset();
+  vi.mocked(requestAdmission).mockReset();
   vi.mocked(updateSession).mockReset().mockResolvedValue(undefined);
   vi.mocked(invokeAsUser).mockReset().mockResolvedValue("✅ Joined");
 });
@@ -104,8 +108,8 @@ describe("join screen", { timeout: 30000 }, () => {
 
   it("locks everything while verifying, keeps the entries after a refusal and clears the error on retry", async () => {
     const ui = userEvent.setup();
-    let answer!: (data: Record<string, unknown> | null) => void;
-    vi.mocked(readSession).mockImplementationOnce(
+    let answer!: (verdict: Awaited<ReturnType<typeof requestAdmission>>) => void;
+    vi.mocked(requestAdmission).mockImplementationOnce(
       () => new Promise((resolve) => (answer = resolve)),
     );
     renderScreen();
@@ -121,7 +125,7 @@ describe("join screen", { timeout: 30000 }, () => {
     expect(
       (screen.getByRole("button", { name: "Show password" }) as HTMLButtonElement).disabled,
     ).toBe(true);
-    answer(null);
+    answer({ admitted: false, refusal: "notFound" });
     await waitFor(() => expect(alertText()).toBe("Session not found"), SLOW);
     expect([idField().value, passwordField().value, idField().disabled]).toEqual([
       "NoSuchSession",
@@ -129,22 +133,27 @@ describe("join screen", { timeout: 30000 }, () => {
       false,
     ]);
 
-    vi.mocked(readSession).mockResolvedValueOnce({
-      password: HASH,
-      status: "waiting",
-      expectedCandidateEmail: "",
-      candidateUserId: null,
+    vi.mocked(requestAdmission).mockResolvedValueOnce({
+      admitted: false,
+      refusal: "wrongPassword",
     });
     await ui.clear(passwordField());
     await ui.type(passwordField(), "wrong!{Enter}");
     await waitFor(() => expect(alertText()).toBe("Incorrect password"), SLOW);
+    expect(requestAdmission).toHaveBeenLastCalledWith(
+      "NoSuchSession",
+      "wrong!",
+      false,
+      expect.anything(),
+    );
+    expect(readSession).not.toHaveBeenCalled();
   });
 
   it("joins with the trimmed ID and opens the live monitor", async () => {
     const ui = userEvent.setup();
+    vi.mocked(requestAdmission).mockResolvedValue({ admitted: true });
     vi.mocked(readSession).mockResolvedValue({
       name: "S",
-      password: HASH,
       status: "waiting",
       expectedCandidateEmail: "CAND@example.com",
       candidateUserId: null,

@@ -23,8 +23,9 @@ import { consentNotice } from "./consentNotice";
 import { joinSession, type JoinVariant } from "./joinSessionFlow";
 import type { SessionDocument } from "../processes/sessionDocument";
 import { readSession, sessionDocumentPath, updateSession } from "./sessionDocumentStore";
-import { invokeAsUser } from "./sessionHostCalls";
-import { sessionPasswordMatches } from "./sessionPassword";
+import { deployment } from "../shared/config";
+import { requestAdmission } from "./admissionRequest";
+import { currentIdToken, invokeAsUser } from "./sessionHostCalls";
 
 export interface JoinScreenBox {
   title: string;
@@ -111,8 +112,13 @@ export function JoinSessionView({
     if (verifying) return;
     void joinSession(sessionId, password, { uid: user.uid, email: user.email }, options.variant, {
       documentPath: sessionDocumentPath,
+      admit: (id, typed, video) =>
+        requestAdmission(id, typed, video, {
+          fetch: (input, init) => fetch(input, init),
+          functionsBaseUrl: deployment.functionsBaseUrl,
+          idToken: currentIdToken,
+        }),
       readSession,
-      passwordMatches: sessionPasswordMatches,
       invokeHost: (command, args) => invokeAsUser(command, args),
       updateSession,
       navigate: (path) => navigate(path),

@@ -1,11 +1,9 @@
 /**
- * The join screens' admission checks, made in a fixed order on the document as read. The password
- * comparison (bcrypt) is passed in so that this module stays free of hashing and storage.
+ * The join screens' refusals and their texts. The checks themselves (existence, kind, status,
+ * password, expected e-mail, lock, in that order) are made by the admission function, which alone
+ * may read the password hash; only the input check is made here, before anything is asked.
  */
-import { isFinishedStatus, VIDEO_SESSION_TYPE } from "../processes/sessionDocument";
-import type { SessionDocument, SessionKind } from "../processes/sessionDocument";
-import type { SessionAccount } from "./roles";
-import { sameEmail } from "./roles";
+import type { SessionKind } from "../processes/sessionDocument";
 
 export type JoinRefusal =
   | "missingInput"
@@ -64,33 +62,4 @@ export function checkJoinInput(
   if (sessionId === "" || typedPassword === "")
     return { ok: false, admission: refuse("missingInput", kind) };
   return { ok: true, sessionId, password: typedPassword };
-}
-
-/** Compares the typed password with the stored hash; may reject (the screen reports that). */
-export type PasswordCheck = (storedHash: string) => Promise<boolean> | boolean;
-
-/**
- * The checks after the read, in order: the document exists; (video) it is a video session; it is
- * not expired or ended; the password matches; the account is the expected candidate or none is
- * expected; the session is not locked to another account. A rejection of `passwordMatches`
- * propagates to the caller.
- */
-export async function admitJoin(
-  session: SessionDocument | null | undefined,
-  account: SessionAccount,
-  kind: SessionKind,
-  passwordMatches: PasswordCheck,
-): Promise<JoinAdmission> {
-  if (!session) return refuse("notFound", kind);
-  if (kind === "video" && session.sessionType !== VIDEO_SESSION_TYPE && !session.videoUrl) {
-    return refuse("notVideoSession", kind);
-  }
-  if (isFinishedStatus(session.status)) return refuse("ended", kind);
-  const hash = typeof session.password === "string" ? session.password : "";
-  if (!(await passwordMatches(hash))) return refuse("wrongPassword", kind);
-  const expected = session.expectedCandidateEmail ?? "";
-  if (expected !== "" && !sameEmail(expected, account.email)) return refuse("notInvited", kind);
-  const lockedTo = session.candidateUserId ?? "";
-  if (lockedTo !== "" && lockedTo !== (account.uid ?? "")) return refuse("locked", kind);
-  return { admitted: true };
 }

@@ -95,22 +95,26 @@ describe("a successful creation", () => {
       "navigate /session-waiting/AbCdEfGhIj12",
       "creating false",
     ]);
-    expect(effects.writeSession).toHaveBeenCalledWith("AbCdEfGhIj12", {
-      name: "Frontend Interview",
-      password: "hash(s3cret!)",
-      processes: [],
-      createdAt: SERVER,
-      updatedAt: SERVER,
-      userId: "owner-1",
-      isActive: false,
-      status: "waiting",
-      customSuspiciousApps: ["discord"],
-      refreshRate: 1,
-      candidateJoined: false,
-      sessionStarted: false,
-      expectedCandidateEmail: "jane.doe@example.com",
-      candidateUserId: null,
-    });
+    // The hash goes beside the session, not into the document the candidate reads.
+    expect(effects.writeSession).toHaveBeenCalledWith(
+      "AbCdEfGhIj12",
+      {
+        name: "Frontend Interview",
+        processes: [],
+        createdAt: SERVER,
+        updatedAt: SERVER,
+        userId: "owner-1",
+        isActive: false,
+        status: "waiting",
+        customSuspiciousApps: ["discord"],
+        refreshRate: 1,
+        candidateJoined: false,
+        sessionStarted: false,
+        expectedCandidateEmail: "jane.doe@example.com",
+        candidateUserId: null,
+      },
+      "hash(s3cret!)",
+    );
   });
 
   it.each<[string, Partial<CreateSessionForm>, string | null, InvitePayload]>([

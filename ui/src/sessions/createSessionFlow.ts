@@ -64,7 +64,12 @@ export type Notify = (
 export interface CreateSessionEffects {
   newSessionId(): string;
   hashPassword(password: string): Promise<string>;
-  writeSession(sessionId: string, document: Record<string, unknown>): Promise<void>;
+  /** Stores the new session and, beside it where only the owner reads it, its password hash. */
+  writeSession(
+    sessionId: string,
+    document: Record<string, unknown>,
+    passwordHash: string,
+  ): Promise<void>;
   sendInvite(payload: InvitePayload): Promise<unknown>;
   notify: Notify;
   navigate(path: string): void;
@@ -135,7 +140,6 @@ export async function createSession<Prepared>(
       document = variant.buildDocument(
         {
           name: form.name,
-          passwordHash,
           userId: account.uid,
           customSuspiciousApps: form.customApps,
           candidateEmail: form.candidateEmail,
@@ -143,7 +147,7 @@ export async function createSession<Prepared>(
         },
         prepared,
       );
-      await effects.writeSession(sessionId, document);
+      await effects.writeSession(sessionId, document, passwordHash);
     } catch (error) {
       console.error(variant.failureLogLine, error);
       effects.notify(variant.failureNotice.title, variant.failureNotice.description, "destructive");

@@ -1,8 +1,8 @@
 // @vitest-environment node
 import bcrypt from "bcryptjs";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { AdmissionVerdict } from "./admissionRequest";
 import { joinSession, type JoinEffects, type JoinVariant } from "./joinSessionFlow";
-import { sessionPasswordMatches } from "./sessionPassword";
 
 const NOW = new Date("2026-03-04T10:20:30Z");
 const ME = { uid: "cand-1", email: "Jane.Doe@Example.com" };
@@ -33,13 +33,38 @@ function session(over: Record<string, unknown> = {}) {
   };
 }
 
+/** Stands for the admission function: its checks, in their order, on the stored session. */
+async function server(
+  stored: Record<string, unknown> | null,
+  password: string,
+  video: boolean,
+): Promise<AdmissionVerdict> {
+  const refuse = (refusal: Exclude<AdmissionVerdict, { admitted: true }>["refusal"]) =>
+    ({ admitted: false, refusal }) as const;
+  if (!stored) return refuse("notFound");
+  if (video && stored.sessionType !== "video" && !stored.videoUrl) return refuse("notVideoSession");
+  if (stored.status === "expired" || stored.status === "ended") return refuse("ended");
+  if (!(await bcrypt.compare(password, String(stored.password)))) return refuse("wrongPassword");
+  const expected = String(stored.expectedCandidateEmail ?? "");
+  if (expected !== "" && expected !== ME.email.toLowerCase()) return refuse("notInvited");
+  if (stored.candidateUserId && stored.candidateUserId !== ME.uid) return refuse("locked");
+  return { admitted: true };
+}
+
 function harness(stored: Record<string, unknown> | null, over: Partial<JoinEffects> = {}) {
   const errors: string[] = [];
   const verifying: boolean[] = [];
   const effects: JoinEffects = {
     documentPath: (id) => `sessionJoins/${id}`,
-    readSession: vi.fn(async () => stored),
-    passwordMatches: sessionPasswordMatches,
+    admit: vi.fn((_id: string, password: string, video: boolean) =>
+      server(stored, password, video),
+    ),
+    // The session is readable only once admitted; the password hash is not part of it.
+    readSession: vi.fn(async () => {
+      if (stored === null) return null;
+      const { password: _hash, ...readable } = stored;
+      return readable;
+    }),
     invokeHost: vi.fn(async () => "✅ Joined"),
     updateSession: vi.fn(async () => {}),
     navigate: vi.fn(),
@@ -131,8 +156,17 @@ describe("refusals, in the order they are checked", () => {
   it("an input refusal touches nothing and never sets verifying", async () => {
     const { effects, verifying } = harness(session());
     await joinSession("  ", "x", ME, interview, effects);
+    expect(effects.admit).not.toHaveBeenCalled();
     expect(effects.readSession).not.toHaveBeenCalled();
     expect(verifying).toEqual([]);
+  });
+
+  it("a refused admission reads nothing: the session is not the account's to read", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const { effects } = harness(session());
+    await joinSession("ABC", "wrong", ME, interview, effects);
+    expect(effects.admit).toHaveBeenCalledWith("ABC", "wrong", false);
+    expect(effects.readSession).not.toHaveBeenCalled();
   });
 });
 
@@ -149,6 +183,7 @@ describe("admitted joins", () => {
       "joined",
     );
     expect(log).toHaveBeenCalledWith("Reading session at:", "sessionJoins/AbCdEfGhIj12");
+    expect(effects.admit).toHaveBeenCalledWith("AbCdEfGhIj12", "open sesame", false);
     expect(effects.readSession).toHaveBeenCalledWith("AbCdEfGhIj12");
     expect(effects.invokeHost).toHaveBeenCalledWith("join_session_and_start_monitoring", {
       sessionId: "AbCdEfGhIj12",
@@ -198,7 +233,7 @@ describe("admitted joins", () => {
   });
 });
 
-describe("failures of the read, the comparison or the update", () => {
+describe("failures of the admission request, the read or the update", () => {
   it.each<[string, Partial<JoinEffects>, string]>([
     [
       "read with a message",
@@ -215,9 +250,20 @@ describe("failures of the read, the comparison or the update", () => {
       "Something went wrong. Please try again.",
     ],
     [
-      "comparison",
-      { passwordMatches: vi.fn(async () => Promise.reject(new Error("Illegal arguments"))) },
-      "Illegal arguments",
+      "admission refused for too many wrong passwords",
+      {
+        admit: vi.fn(async () =>
+          Promise.reject(
+            new Error("Too many incorrect passwords for this session. Try again later."),
+          ),
+        ),
+      },
+      "Too many incorrect passwords for this session. Try again later.",
+    ],
+    [
+      "admission unreachable without a message",
+      { admit: vi.fn(async () => Promise.reject(new TypeError(""))) },
+      "Something went wrong. Please try again.",
     ],
     [
       "update",

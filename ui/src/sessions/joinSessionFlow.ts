@@ -1,6 +1,7 @@
 // What a join does, step by step, with every effect passed in so that the interview and video join
 // screens share it and tests can watch each step. The checks and their texts live in admission.ts.
-import { admitJoin, checkJoinInput, JOIN_FALLBACK_ERROR } from "./admission";
+import { checkJoinInput, JOIN_FALLBACK_ERROR, joinRefusalMessage } from "./admission";
+import type { AdmissionVerdict } from "./admissionRequest";
 import type { SessionAccount } from "./roles";
 import {
   asSessionDocument,
@@ -27,8 +28,9 @@ export interface JoinVariant {
 
 export interface JoinEffects {
   documentPath(sessionId: string): string;
+  /** The server's join checks, the password among them; admits the account to the session. */
+  admit(sessionId: string, password: string, video: boolean): Promise<AdmissionVerdict>;
   readSession(sessionId: string): Promise<Record<string, unknown> | null>;
-  passwordMatches(typed: string, storedHash: string): Promise<boolean>;
   invokeHost(command: string, args: Record<string, unknown>): Promise<unknown>;
   updateSession(sessionId: string, fields: Record<string, unknown>): Promise<void>;
   navigate(path: string): void;
@@ -71,18 +73,22 @@ export async function joinSession(
   effects.setError("");
   try {
     console.log(variant.readingLine, effects.documentPath(sessionId));
-    const data = await effects.readSession(sessionId);
-    const session = data === null ? null : asSessionDocument(data);
-    const admission = await admitJoin(session, account, variant.kind, (hash) =>
-      effects.passwordMatches(password, hash),
-    );
-    if (!admission.admitted) {
-      effects.setError(admission.message);
+    // The checks (existence, kind, status, password, expected e-mail, lock) are the server's: the
+    // document is readable only once the password has admitted this account.
+    const verdict = await effects.admit(sessionId, password, variant.kind === "video");
+    if (!verdict.admitted) {
+      effects.setError(joinRefusalMessage(verdict.refusal, variant.kind));
       return "refused";
     }
-    const admitted = session as SessionDocument;
+    const data = await effects.readSession(sessionId);
+    if (data === null) {
+      effects.setError(joinRefusalMessage("notFound", variant.kind));
+      return "refused";
+    }
+    const admitted: SessionDocument = asSessionDocument(data);
     if (!(await effects.askConsent(admitted))) {
-      // Nothing was written: the candidate stays on the join screen with the fields as typed.
+      // Nothing was written by this screen: the candidate stays on the join screen with the fields
+      // as typed.
       console.log("Join declined: the candidate did not agree to share");
       return "declined";
     }

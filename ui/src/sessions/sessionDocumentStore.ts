@@ -6,6 +6,7 @@ import {
   serverTimestamp,
   setDoc,
   updateDoc,
+  writeBatch,
   type FieldValue,
 } from "firebase/firestore";
 import { db } from "../shared/cloud";
@@ -36,6 +37,25 @@ export function serverTime(): FieldValue {
 /** Sets the whole document: every field not named is gone afterwards. */
 export async function setWholeSession(sessionId: string, fields: SessionFields): Promise<void> {
   await setDoc(sessionRef(sessionId), fields);
+}
+
+/**
+ * Creates a session together with its password hash, which goes to the owner-only document
+ * `secrets/password` below it (the candidate reads the session, never the hash). One batch, so
+ * neither exists without the other.
+ */
+export async function createSessionWithPassword(
+  sessionId: string,
+  fields: SessionFields,
+  passwordHash: string,
+): Promise<void> {
+  const batch = writeBatch(db);
+  batch.set(sessionRef(sessionId), fields);
+  batch.set(doc(sessionRef(sessionId), "secrets", "password"), {
+    userId: fields.userId,
+    password: passwordHash,
+  });
+  await batch.commit();
 }
 
 export async function readSession(sessionId: string): Promise<SessionFields | null> {

@@ -1,10 +1,10 @@
 // @vitest-environment node
+import bcrypt from "bcryptjs";
 import { describe, expect, it } from "vitest";
-import {
-  hashSessionPassword,
-  isAcceptableSessionPassword,
-  sessionPasswordMatches,
-} from "./sessionPassword";
+import { hashSessionPassword, isAcceptableSessionPassword } from "./sessionPassword";
+
+// The admission function compares with the same library's compare().
+const sessionPasswordMatches = (typed: string, hash: string) => bcrypt.compare(typed, hash);
 
 describe("session password hashing", () => {
   it("makes a standard 60-character $2b$ hash of cost 10 that only the same text matches", async () => {

@@ -1,5 +1,5 @@
-// Session passwords: the plain text is only ever handed to the invitation; the document keeps a
-// bcrypt hash ("$2b$", cost 10) that every join screen compares against.
+// Session passwords: the plain text is only ever handed to the invitation; the owner-only secrets
+// document keeps a bcrypt hash ("$2b$", cost 10) that the admission function compares against.
 import bcrypt from "bcryptjs";
 
 export const SESSION_PASSWORD_MIN_LENGTH = 6;
@@ -12,8 +12,4 @@ export function isAcceptableSessionPassword(password: string): boolean {
 
 export function hashSessionPassword(password: string): Promise<string> {
   return bcrypt.hash(password, BCRYPT_COST);
-}
-
-export function sessionPasswordMatches(typed: string, storedHash: string): Promise<boolean> {
-  return bcrypt.compare(typed, storedHash);
 }

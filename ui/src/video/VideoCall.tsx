@@ -26,10 +26,16 @@ function settle(result: unknown): void {
 
 export interface VideoCallProps {
   roomUrl: string;
+  /** The meeting token that lets this party into the private room. */
+  token?: string;
   createCallFrame?: CallFrameFactory;
 }
 
-export function VideoCall({ roomUrl, createCallFrame = dailyCallFrameFactory }: VideoCallProps) {
+export function VideoCall({
+  roomUrl,
+  token,
+  createCallFrame = dailyCallFrameFactory,
+}: VideoCallProps) {
   const containerRef = useRef<HTMLDivElement>(null);
   const callRef = useRef<CallFrame | null>(null);
   const factoryRef = useRef(createCallFrame);
@@ -58,7 +64,7 @@ export function VideoCall({ roomUrl, createCallFrame = dailyCallFrameFactory }: 
       call.on("error", (event) => console.error("Daily iframe error:", event));
       callRef.current = call;
       // A room that cannot be reached is reported through "error" events; nothing to do here.
-      settle(call.join({ url: roomUrl }));
+      settle(call.join(token ? { url: roomUrl, token } : { url: roomUrl }));
     });
     return () => {
       cancelAnimationFrame(pending);
@@ -69,7 +75,7 @@ export function VideoCall({ roomUrl, createCallFrame = dailyCallFrameFactory }: 
       settle(call.leave());
       settle(call.destroy());
     };
-  }, [roomUrl]);
+  }, [roomUrl, token]);
 
   return (
     <div

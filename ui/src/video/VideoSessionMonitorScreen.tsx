@@ -25,6 +25,7 @@ import {
   VerdictStrip,
 } from "../processes/EvidenceViews";
 
+import { useMeetingToken } from "./meetingToken";
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
 import { videoMonitorView } from "./videoMonitorView";
 import { EnvironmentCard } from "../processes/EnvironmentCard";
@@ -45,6 +46,8 @@ export default function VideoSessionMonitorScreen({
   const [expanded, setExpanded] = useState(false);
   const [panelOpen, setPanelOpen] = useState(false);
   const [search, setSearch] = useState("");
+  const hasRoom = typeof state.session?.videoUrl === "string" && state.session.videoUrl !== "";
+  const meetingToken = useMeetingToken(sessionId, hasRoom && !state.error);
   const back = () => navigate("/dashboard");
 
   const confirmEnd = useConfirmedExpire(live.expire, "End Session");
@@ -144,7 +147,24 @@ export default function VideoSessionMonitorScreen({
                   <div className="relative aspect-video w-full">
                     <div className="absolute inset-0">
                       {videoUrl !== "" ? (
-                        <VideoCall roomUrl={videoUrl} createCallFrame={createCallFrame} />
+                        meetingToken.kind === "ready" ? (
+                          <VideoCall
+                            roomUrl={videoUrl}
+                            token={meetingToken.token}
+                            createCallFrame={createCallFrame}
+                          />
+                        ) : meetingToken.kind === "failed" ? (
+                          <div
+                            className="flex h-full flex-col items-center justify-center gap-2 rounded-[12px] bg-black/60 text-center"
+                            data-testid="meeting-token-failed"
+                          >
+                            <VideoOff className="h-10 w-10 text-red-300" />
+                            <p>Could not enter the video call</p>
+                            <p className="text-sm text-purple-200/70">{meetingToken.message}</p>
+                          </div>
+                        ) : (
+                          <LoadingBlock line="Entering the video call..." testId="meeting-token-waiting" />
+                        )
                       ) : (
                         <div className="flex h-full flex-col items-center justify-center gap-2 rounded-[12px] bg-black/60 text-center">
                           <VideoOff className="h-10 w-10 text-purple-300" />
