@@ -220,6 +220,19 @@ export async function seedSession(
   await call("PATCH", sessionUrl(sessionId), { fields: encodeFields(fields) }, OWNER);
 }
 
+/** Writes the owner-only password document of a session, as the create screens file it. */
+export async function seedSecret(
+  sessionId: string,
+  fields: { [key: string]: FieldValue },
+): Promise<void> {
+  await call(
+    "PATCH",
+    `${sessionUrl(sessionId)}/secrets/password`,
+    { fields: encodeFields(fields) },
+    OWNER,
+  );
+}
+
 /** Updates only the named fields of a session document. */
 export async function updateSession(
   sessionId: string,

@@ -18,6 +18,9 @@ interface Outcome {
 let profiles: string;
 let app: RunningApp;
 let idToken: string;
+let ownerUid: string;
+// bcrypt of "pw'123" (cost 4), as the create screens file it beside the session.
+const PASSWORD_HASH = "$2b$04$TeJViWxw4tNRIUXgWzGfZOXfNNmNmoocRUfDklf7XBZdyavL/F2ne";
 
 /** Runs a host command from the page; a rejection comes back as its error text. */
 async function invoke(command: string, args: Record<string, unknown>): Promise<Outcome> {
@@ -54,7 +57,9 @@ async function messagesTo(address: string): Promise<MailboxMessage[]> {
 
 before(async () => {
   profiles = await mkdtemp(path.join(tmpdir(), "quorel-functions-"));
-  idToken = (await cloud.createAccount({ verified: true, displayName: "Ivy Interviewer" })).idToken;
+  const interviewer = await cloud.createAccount({ verified: true, displayName: "Ivy & Co" });
+  idToken = interviewer.idToken;
+  ownerUid = interviewer.uid;
   app = await launchApp({ profile: path.join(profiles, "interviewer") });
 });
 
@@ -65,8 +70,18 @@ after(async () => {
 
 // The host sets no time-out on its requests; a stuck cloud fails the test instead of hanging it.
 describe("cloud commands through the local cloud", { timeout: 180_000 }, () => {
-  test("send_invite_email lands the invitation template in the mailbox", async () => {
+  test("send_invite_email lands the invitation the function writes from the session in the mailbox", async () => {
     const to = cloud.uniqueEmail("candidate");
+    // The function takes the name from the session and the inviter from the account; the password
+    // must be the session's own.
+    await cloud.seedSession("Ab3dEf6hIj9k", {
+      name: "Backend <Round 2>",
+      userId: ownerUid,
+      status: "waiting",
+      expectedCandidateEmail: to.toLowerCase(),
+      candidateUserId: null,
+    });
+    await cloud.seedSecret("Ab3dEf6hIj9k", { userId: ownerUid, password: PASSWORD_HASH });
     const payload = {
       to,
       session_id: "Ab3dEf6hIj9k",
