@@ -60,7 +60,14 @@ describe("creation field sets", () => {
       sessionType: "video",
     });
     expect(fields.name).toBe(defaultSessionName("video", now));
-    expect(Object.keys(fields)).toHaveLength(17);
+    expect(Object.keys(fields).sort()).toEqual(
+      [
+        ...Object.keys(buildSessionCreate(createInput, SERVER)),
+        "videoUrl",
+        "roomId",
+        "sessionType",
+      ].sort(),
+    );
   });
 
   it.each([

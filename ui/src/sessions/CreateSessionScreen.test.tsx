@@ -177,7 +177,7 @@ describe("creating", { timeout: 30000 }, () => {
       expectedCandidateEmail: "jane.doe@example.com",
       candidateUserId: null,
     });
-    expect(bcrypt.compareSync("123456", String(document.password))).toBe(true);
+    expect(bcrypt.compareSync("123456", String(hash))).toBe(true);
     expect(invokeAsUser).toHaveBeenCalledWith("send_invite_email", {
       payload: {
         to: "Jane.Doe@EXAMPLE.com",
@@ -206,7 +206,7 @@ describe("creating", { timeout: 30000 }, () => {
           "Error: Invalid Email\nPlease enter a valid candidate email address.",
         ]);
       }
-      expect(setWholeSession).not.toHaveBeenCalled();
+      expect(createSessionWithPassword).not.toHaveBeenCalled();
     },
   );
 

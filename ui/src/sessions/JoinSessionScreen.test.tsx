@@ -191,9 +191,9 @@ describe("join screen", { timeout: 30000 }, () => {
 
   it("declining the notice writes nothing and leaves the candidate on the join screen", async () => {
     const ui = userEvent.setup();
+    vi.mocked(requestAdmission).mockResolvedValue({ admitted: true });
     vi.mocked(readSession).mockResolvedValue({
       name: "S",
-      password: HASH,
       status: "waiting",
       expectedCandidateEmail: "",
       candidateUserId: null,

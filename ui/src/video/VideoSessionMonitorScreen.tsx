@@ -163,7 +163,10 @@ export default function VideoSessionMonitorScreen({
                             <p className="text-sm text-purple-200/70">{meetingToken.message}</p>
                           </div>
                         ) : (
-                          <LoadingBlock line="Entering the video call..." testId="meeting-token-waiting" />
+                          <LoadingBlock
+                            line="Entering the video call..."
+                            testId="meeting-token-waiting"
+                          />
                         )
                       ) : (
                         <div className="flex h-full flex-col items-center justify-center gap-2 rounded-[12px] bg-black/60 text-center">

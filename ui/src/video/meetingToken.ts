@@ -30,9 +30,7 @@ export async function requestMeetingToken(
 
 /** Where the request for this account's meeting token stands. */
 export type MeetingTokenState =
-  | { kind: "waiting" }
-  | { kind: "ready"; token: string }
-  | { kind: "failed"; message: string };
+  { kind: "waiting" } | { kind: "ready"; token: string } | { kind: "failed"; message: string };
 
 /** The token once it has come, or why it did not (waiting while there is no room to enter). */
 export function useMeetingToken(sessionId: string, hasRoom: boolean): MeetingTokenState {
