@@ -164,21 +164,24 @@ TEST_F(CloudCommandBinding, VideoRoomWithoutAnyArgumentRecordUsesTheDefaultName)
 TEST_F(CloudCommandBinding, InvitationPasswordAbsentNullOrGiven) {
     Json payload = {
         {"to", "a@b.c"}, {"session_id", "i"}, {"session_name", "n"}, {"inviter_name", "m"}};
+    // The function writes the e-mail and shows the password only when one is passed on.
     const struct {
         Json password;  // discarded: member absent
-        bool paragraph;
+        Json sent;      // discarded: not passed on
     } cases[] = {
-        {Json(Json::value_t::discarded), false},
-        {Json(nullptr), false},
-        {"", true},
-        {"pw", true},
+        {Json(Json::value_t::discarded), Json(Json::value_t::discarded)},
+        {Json(nullptr), Json(Json::value_t::discarded)},
+        {"", ""},
+        {"pw", "pw"},
     };
     for (const auto& c : cases) {
         Json p = payload;
         if (!c.password.is_discarded()) p["session_password"] = c.password;
         ASSERT_TRUE(call("send_invite_email", {{"payload", p}}).ok());
-        const std::string html = Json::parse(server.requests().back().body)["html"];
-        EXPECT_EQ(html.find("Password:") != std::string::npos, c.paragraph) << p.dump();
+        const Json body = Json::parse(server.requests().back().body);
+        Json expected = {{"sessionId", "i"}, {"to", "a@b.c"}};
+        if (!c.sent.is_discarded()) expected["sessionPassword"] = c.sent;
+        EXPECT_EQ(body, expected) << p.dump();
     }
 }
 
