@@ -233,6 +233,17 @@ export async function seedSecret(
   );
 }
 
+/** The owner-only password document of a session, or undefined when there is none. */
+export async function readSecret(
+  sessionId: string,
+): Promise<{ [key: string]: FieldValue } | undefined> {
+  const response = await fetch(`${sessionUrl(sessionId)}/secrets/password`, { headers: OWNER });
+  if (response.status === 404) return undefined;
+  const text = await response.text();
+  if (!response.ok) throw new Error(`GET secret ${sessionId} answered ${response.status}: ${text}`);
+  return decodeFields((JSON.parse(text) as { fields?: Record<string, Typed> }).fields ?? {});
+}
+
 /** Updates only the named fields of a session document. */
 export async function updateSession(
   sessionId: string,

@@ -273,7 +273,6 @@ export function activeSession(
   const now = new Date();
   return {
     name: "Live monitor",
-    password: "$2b$10$abcdefghijklmnopqrstuuABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
     processes: [],
     createdAt: now,
     updatedAt: now,

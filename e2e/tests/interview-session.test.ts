@@ -148,7 +148,6 @@ async function openSignedIn(
 
 const CREATION_FIELDS = [
   "name",
-  "password",
   "processes",
   "createdAt",
   "updatedAt",
@@ -205,7 +204,8 @@ async function warmUpInvitations(account: cloud.Account): Promise<void> {
   await fetch(`${base}/sendEmail`, {
     method: "POST",
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${account.idToken}` },
-    body: JSON.stringify({ to: account.email, subject: "warm-up", html: "<p>warm-up</p>" }),
+    // Refused (no such session), which is enough to load the function.
+    body: JSON.stringify({ sessionId: "warm-up", to: account.email }),
   }).catch(() => {});
 }
 
@@ -245,14 +245,17 @@ describe("interview sessions", () => {
     });
     const doc = await cloud.eventually("the new session", () => cloud.readSession(sessionId));
     assert.deepEqual(Object.keys(doc).sort(), CREATION_FIELDS);
-    passwordHash = String(doc.password);
+    // The hash sits in the owner-only document beside the session, never in the session itself.
+    const secret = await cloud.readSecret(sessionId);
+    assert.deepEqual(Object.keys(secret ?? {}).sort(), ["password", "userId"]);
+    assert.equal(secret?.userId, owner.uid);
+    passwordHash = String(secret?.password);
     assert.match(passwordHash, /^\$2b\$10\$[./A-Za-z0-9]{53}$/);
     assert.ok(!passwordHash.includes(password));
     assert.deepEqual(
-      { ...doc, password: "", createdAt: null, updatedAt: null },
+      { ...doc, createdAt: null, updatedAt: null },
       {
         name: "Backend Interview",
-        password: "",
         processes: [],
         createdAt: null,
         updatedAt: null,
@@ -369,7 +372,6 @@ describe("interview sessions", () => {
   test("refusals with their texts, in order; a second join by the same account passes", async () => {
     const base = {
       name: "Seeded",
-      password: passwordHash,
       processes: [],
       createdAt: new Date(),
       updatedAt: new Date(),
@@ -388,6 +390,8 @@ describe("interview sessions", () => {
     const expired = seeded("ex");
     const otherEmail = seeded("em");
     const locked = seeded("lk");
+    for (const id of [expired, otherEmail, locked])
+      await cloud.seedSecret(id, { userId: owner.uid, password: passwordHash });
     await cloud.seedSession(expired, { ...base, status: "expired" });
     await cloud.seedSession(otherEmail, {
       ...base,
@@ -503,7 +507,7 @@ describe("interview sessions", () => {
         : undefined,
     );
     assert.equal(interviewer.dialogs.length, dialogsBefore, "the user is told nothing");
-    assert.match(String((await cloud.readSession(blanks))?.password), /^\$2b\$10\$/);
+    assert.match(String((await cloud.readSecret(blanks))?.password), /^\$2b\$10\$/);
   });
 
   test("functions out of reach: the invitation failure is only logged and the waiting room opens", async () => {
