@@ -288,6 +288,44 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     [],
   ],
   [
+    "report on change: the list, short-lived processes and the environment",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        candidateProcesses: processes,
+        candidateShortLived: [{ pid: "9", name: "/tmp/cluely/cluely", ranMs: 480 }],
+        candidateEnvironment: {
+          virtualMachine: { likely: false, evidence: [] },
+          remoteSession: { active: false, evidence: [] },
+          displays: { count: 1, mirrored: false },
+          captureHiddenWindows: { checked: false, windows: [] },
+        },
+        lastUpdate: now,
+        candidateLastSeen: now,
+      },
+    },
+    ["candidate"],
+  ],
+  [
+    "report a short-lived process without its running time",
+    "locked",
+    { kind: "update", data: { candidateShortLived: processes, lastUpdate: now } },
+    [],
+  ],
+  [
+    "report an environment that is a text",
+    "locked",
+    { kind: "update", data: { candidateEnvironment: "all clear", lastUpdate: now } },
+    [],
+  ],
+  [
+    "report an environment with a signal of its own making",
+    "locked",
+    { kind: "update", data: { candidateEnvironment: { verdict: "clean" }, lastUpdate: now } },
+    [],
+  ],
+  [
     "report 2,000 processes",
     "locked",
     { kind: "update", data: { candidateProcesses: manyProcesses(2000), lastUpdate: now } },
