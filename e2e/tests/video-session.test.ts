@@ -204,7 +204,12 @@ describe("video sessions", () => {
         null,
         60000,
       );
-      assert.ok(party.console.some((l) => l.startsWith("VideoCall: Joining Daily room:")));
+      // The call logs its join from an effect once drawn; the line may arrive a moment later.
+      await cloud.eventually(
+        "the room join logged",
+        async () =>
+          party.console.some((l) => l.startsWith("VideoCall: Joining Daily room:")) || undefined,
+      );
     }
     await waitFor(
       interviewer.page,
