@@ -6,6 +6,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import type { CDPSession } from "playwright-core";
 import type { RunningApp } from "../lib/app.ts";
 import * as cloud from "../lib/cloud.ts";
 import {
@@ -75,6 +76,12 @@ async function focused(party: Party): Promise<void> {
   await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
 }
 
+type Metrics = Record<string, number>;
+async function pageMetrics(session: CDPSession): Promise<Metrics> {
+  const { metrics } = await session.send("Performance.getMetrics");
+  return Object.fromEntries(metrics.map((m) => [m.name, m.value]));
+}
+
 const results: [screen: string, percent: number, state: string][] = [];
 async function measure(screen: string, party: Party): Promise<void> {
   // Let the screen settle (fonts, first snapshots, the first report) before sampling.
@@ -82,9 +89,21 @@ async function measure(screen: string, party: Party): Promise<void> {
   const state = await party.page.evaluate(
     () => `${document.visibilityState}, ${document.hasFocus() ? "focused" : "unfocused"}`,
   );
+  // What the page did meanwhile, to tell the page's own work from the engine's.
+  const session = await party.page.context().newCDPSession(party.page);
+  await session.send("Performance.enable");
+  const before = await pageMetrics(session);
   const percent = await idlePercent(party.app);
+  const after = await pageMetrics(session);
+  await session.detach();
+  const per = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) / SECONDS;
   results.push([screen, percent, state]);
   console.log(`  ${screen}: ${percent.toFixed(1)}% of one core (${state})`);
+  console.log(
+    `    page per second: ${(per("TaskDuration") * 1000).toFixed(1)} ms tasks, ` +
+      `${(per("ScriptDuration") * 1000).toFixed(1)} ms script, ` +
+      `${per("RecalcStyleCount").toFixed(2)} style recalcs, ${per("LayoutCount").toFixed(2)} layouts`,
+  );
 }
 
 const profiles = await mkdtemp(path.join(tmpdir(), "quorel-idle-cpu-"));

@@ -1,4 +1,5 @@
 import { Activity, Shield } from "lucide-react";
+import { memo } from "react";
 import { ApplicationAndSystemCards } from "./ApplicationAndSystemCards";
 import { FlaggedCard } from "./FlaggedCard";
 import type { ShownGroup } from "./GroupRow";
@@ -9,8 +10,12 @@ export type SessionViewVariant = "live" | "video";
 
 const ICON: Record<SessionViewVariant, string> = { live: "h-5 w-5", video: "h-4 w-4" };
 
-/** A session screen's process cards: the suspicious card when anything is flagged, then the applications and system cards. */
-export function SessionProcessCards(props: {
+/**
+ * A session screen's process cards: the suspicious card when anything is flagged, then the
+ * applications and system cards. Drawn again only when its classification changes, not on every
+ * tick of the monitor's countdown.
+ */
+export const SessionProcessCards = memo(function SessionProcessCards(props: {
   variant: SessionViewVariant;
   classification: {
     flagged: readonly ProcessInfo[];
@@ -63,4 +68,4 @@ export function SessionProcessCards(props: {
       {variant === "live" ? <div className="grid gap-4 md:grid-cols-2">{lists}</div> : lists}
     </>
   );
-}
+});

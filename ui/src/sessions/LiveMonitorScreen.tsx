@@ -16,6 +16,7 @@ import { StoredCustomApps } from "../processes/StoredCustomApps";
 import { LIVE_MONITOR_OPTIONS } from "./liveSession";
 import { liveMonitorView } from "./liveMonitorTexts";
 import { useLiveSession } from "./useLiveSession";
+import { useSessionClassification } from "./useSessionClassification";
 import { MonitorErrorPage, useConfirmedExpire } from "./MonitorEvidence";
 import {
   ConnectionChip,
@@ -34,6 +35,7 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
   const back = () => navigate("/dashboard");
 
   const confirmExpire = useConfirmedExpire(live.expire, "Expire Session");
+  const classified = useSessionClassification(state, search, LIVE_MONITOR_OPTIONS.variant);
 
   if (state.error !== "") {
     return (
@@ -47,7 +49,7 @@ export default function LiveMonitorScreen({ user, sessionId }: SessionScreenProp
     );
   }
 
-  const view = liveMonitorView(state, search, LIVE_MONITOR_OPTIONS.variant);
+  const view = liveMonitorView(state, search, LIVE_MONITOR_OPTIONS.variant, classified);
   const { classification } = view;
   const isOwner = state.roles.isOwner;
   const stored = state.session?.customSuspiciousApps ?? [];

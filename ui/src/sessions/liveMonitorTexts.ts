@@ -1,10 +1,11 @@
 // What the live monitor shows, derived from the session state: lists, figures and the texts that
 // carry numbers. Kept apart from the markup so the rules read (and test) on their own.
-import { classify, type Classification, type DetectionVariant } from "../processes/catalogue";
+import type { Classification, DetectionVariant } from "../processes/catalogue";
 import { formatHms, showsLifetimeWarning } from "../processes/lifetime";
 import { listIsStale, reportsStoppedWarning, staleListCaption } from "../processes/connectionTexts";
 import { clockTime } from "../processes/verdict";
 import type { LiveSessionState } from "./liveSession";
+import { classifySession } from "./useSessionClassification";
 
 export interface LiveMonitorView {
   classification: Classification;
@@ -47,14 +48,9 @@ export function liveMonitorView(
   state: LiveSessionState,
   search: string,
   variant: DetectionVariant,
+  classification: Classification = classifySession(state, search, variant),
 ): LiveMonitorView {
   const session = state.session ?? {};
-  const classification = classify(
-    state.processes,
-    { stored: session.customSuspiciousApps ?? [], screen: state.customApps },
-    search,
-    variant,
-  );
   const historyCount = Array.isArray(session.suspiciousProcessHistory)
     ? session.suspiciousProcessHistory.length
     : 0;

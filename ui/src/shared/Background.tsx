@@ -2,8 +2,11 @@
 // pointer, soft pulsing circles, a faint 50 px grid and a few pulsing dots.
 // The window stays open beside the candidate's own tools for an hour, so the look is drawn for the
 // compositor alone: the circles are soft radial gradients instead of blurred elements, and every
-// animation changes only opacity or a transform. The animations rest while the window is hidden
-// or unfocused, and under reduced motion (index.css).
+// animation changes only opacity or a transform. Even so, an offscreen or GPU-less window pays for
+// every frame in software, a tiny pulsing dot as much as the whole screen; so the pulses play
+// while someone uses the window and rest (paused where they are) once it has gone without pointer
+// or keyboard input for a while, while it is hidden or unfocused, and under reduced motion
+// (index.css).
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
 const GRID_STYLE = {
@@ -26,8 +29,11 @@ function scatterDots(count: number): Dot[] {
   }));
 }
 
-/** Whether the background should rest: the window is hidden or not in front. */
-function resting(): boolean {
+/** How long the pulses play after the last pointer or keyboard input. */
+export const BACKGROUND_ACTIVE_MS = 5_000;
+
+/** Whether the window is out of sight or not in front. */
+function outOfSight(): boolean {
   return document.visibilityState === "hidden" || !document.hasFocus();
 }
 
@@ -45,23 +51,58 @@ export function Background({ children }: { children?: ReactNode }) {
       frame = 0;
       if (glow.current) glow.current.style.transform = `translate3d(${x}px, ${y}px, 0)`;
     };
+
+    // Input only notes its time; one timer checks it, so a moving pointer costs no timer work.
+    let lastInput = performance.now();
+    let idle = false;
+    let idleTimer: ReturnType<typeof setTimeout> | undefined;
+    const rest = () => root.current?.classList.toggle("background-resting", idle || outOfSight());
+    const watchIdle = () => {
+      const quiet = performance.now() - lastInput;
+      if (quiet >= BACKGROUND_ACTIVE_MS) {
+        idleTimer = undefined;
+        idle = true;
+        rest();
+      } else {
+        idleTimer = setTimeout(watchIdle, BACKGROUND_ACTIVE_MS - quiet);
+      }
+    };
+    const input = () => {
+      lastInput = performance.now();
+      if (idleTimer === undefined) idleTimer = setTimeout(watchIdle, BACKGROUND_ACTIVE_MS);
+      if (idle) {
+        idle = false;
+        rest();
+      }
+    };
     const follow = (e: MouseEvent) => {
+      input();
       x = e.clientX;
       y = e.clientY;
       if (frame === 0) frame = requestAnimationFrame(place);
     };
-    const rest = () => root.current?.classList.toggle("background-resting", resting());
+    const focusChange = () => {
+      // Coming to the front counts as use; leaving it rests at once.
+      if (!outOfSight()) input();
+      rest();
+    };
+
     rest();
+    idleTimer = setTimeout(watchIdle, BACKGROUND_ACTIVE_MS);
+    const inputs = ["keydown", "pointerdown", "wheel"] as const;
     window.addEventListener("mousemove", follow);
-    window.addEventListener("focus", rest);
-    window.addEventListener("blur", rest);
-    document.addEventListener("visibilitychange", rest);
+    for (const type of inputs) window.addEventListener(type, input, { passive: true });
+    window.addEventListener("focus", focusChange);
+    window.addEventListener("blur", focusChange);
+    document.addEventListener("visibilitychange", focusChange);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
+      clearTimeout(idleTimer);
       window.removeEventListener("mousemove", follow);
-      window.removeEventListener("focus", rest);
-      window.removeEventListener("blur", rest);
-      document.removeEventListener("visibilitychange", rest);
+      for (const type of inputs) window.removeEventListener(type, input);
+      window.removeEventListener("focus", focusChange);
+      window.removeEventListener("blur", focusChange);
+      document.removeEventListener("visibilitychange", focusChange);
     };
   }, []);
 

@@ -27,6 +27,7 @@ import {
 
 import { useMeetingToken } from "./meetingToken";
 import { VideoCall, type CallFrameFactory } from "./VideoCall";
+import { useSessionClassification } from "../sessions/useSessionClassification";
 import { videoMonitorView } from "./videoMonitorView";
 import { EnvironmentCard } from "../processes/EnvironmentCard";
 
@@ -51,6 +52,7 @@ export default function VideoSessionMonitorScreen({
   const back = () => navigate("/dashboard");
 
   const confirmEnd = useConfirmedExpire(live.expire, "End Session");
+  const classified = useSessionClassification(state, search, "video-monitor");
 
   if (state.error !== "") {
     return (
@@ -72,7 +74,7 @@ export default function VideoSessionMonitorScreen({
   }
 
   const session = state.session;
-  const view = videoMonitorView(state, search);
+  const view = videoMonitorView(state, search, classified);
   const { classification } = view;
   const isOwner = state.roles.isOwner;
   const stored = session.customSuspiciousApps ?? [];

@@ -1,7 +1,8 @@
 // What the video session monitor's side column shows, derived from the session state.
-import { classify, type Classification } from "../processes/catalogue";
+import type { Classification } from "../processes/catalogue";
 import { formatHms, showsLifetimeWarning } from "../processes/lifetime";
 import type { LiveSessionState } from "../sessions/liveSession";
+import { classifySession } from "../sessions/useSessionClassification";
 
 export interface VideoMonitorView {
   classification: Classification;
@@ -17,14 +18,12 @@ export function videoFooterText(shown: number, total: number, search: string): s
   return search === "" ? base : `${base} • Filtered by "${search}"`;
 }
 
-export function videoMonitorView(state: LiveSessionState, search: string): VideoMonitorView {
+export function videoMonitorView(
+  state: LiveSessionState,
+  search: string,
+  classification: Classification = classifySession(state, search, "video-monitor"),
+): VideoMonitorView {
   const session = state.session ?? {};
-  const classification = classify(
-    state.processes,
-    { stored: session.customSuspiciousApps ?? [], screen: state.customApps },
-    search,
-    "video-monitor",
-  );
   const history = Array.isArray(session.suspiciousProcessHistory)
     ? session.suspiciousProcessHistory
     : null;
