@@ -219,14 +219,20 @@ export class LiveSession {
   private storedCustomApps: string[] | undefined = undefined;
 
   private lifetimeOnce: Timeout | null = null;
-  private lifetimeTicker: Interval | null = null;
+  /**
+   * One timer for everything done once a second (the countdown, the owner's look at the
+   * candidate's link), so that the screen changes once a second, not once per duty: every change
+   * costs the window a frame.
+   */
+  private secondTimer: Interval | null = null;
+  private countingDown = false;
   private refreshTimer: Interval | null = null;
   private heartbeatTimer: Interval | null = null;
   /** The candidate the running heartbeat beats for; a change restarts it. */
   private heartbeatFor: string | null = null;
   private reporterTimer: Interval | null = null;
-  /** The owner's once-a-second look at the candidate's link. */
-  private watchTimer: Interval | null = null;
+  /** Whether the owner looks at the candidate's link every second. */
+  private watching = false;
   private readonly connectionWatch = new ConnectionWatch();
   private readonly detections = new DetectionTracker();
   /** Link events written by this screen and not yet back in a snapshot, by channel. */
@@ -583,8 +589,30 @@ export class LiveSession {
   }
 
   private stopWatch(): void {
-    if (this.watchTimer !== null) clearInterval(this.watchTimer);
-    this.watchTimer = null;
+    this.watching = false;
+    this.syncSecondTimer(false);
+  }
+
+  /** Starts the second timer (afresh when `restart`) while it has a duty, stops it when not. */
+  private syncSecondTimer(restart: boolean): void {
+    const needed = this.countingDown || this.watching;
+    if (this.secondTimer !== null && (restart || !needed)) {
+      clearInterval(this.secondTimer);
+      this.secondTimer = null;
+    }
+    if (needed && this.secondTimer === null) {
+      this.secondTimer = setInterval(() => this.onSecond(), TICK_MS);
+    }
+  }
+
+  private onSecond(): void {
+    if (this.countingDown) {
+      const before = this.state.remaining;
+      const next = Math.max(0, before - 1);
+      this.setState({ remaining: next });
+      if (before > 0 && next === 0) void this.expire(EndReason.TimeLimit);
+    }
+    if (this.watching) this.judgeConnection();
   }
 
   // ---------------------------------------------------------------------------------------------
@@ -600,19 +628,16 @@ export class LiveSession {
       return;
     }
     this.lifetimeOnce = setTimeout(() => void this.expire(EndReason.TimeLimit), remaining * 1000);
-    this.lifetimeTicker = setInterval(() => {
-      const before = this.state.remaining;
-      const next = Math.max(0, before - 1);
-      this.setState({ remaining: next });
-      if (before > 0 && next === 0) void this.expire(EndReason.TimeLimit);
-    }, TICK_MS);
+    // The countdown counts from this snapshot's figure, a whole second at a time.
+    this.countingDown = true;
+    this.syncSecondTimer(true);
   }
 
   private cancelLifetime(): void {
     if (this.lifetimeOnce !== null) clearTimeout(this.lifetimeOnce);
-    if (this.lifetimeTicker !== null) clearInterval(this.lifetimeTicker);
     this.lifetimeOnce = null;
-    this.lifetimeTicker = null;
+    this.countingDown = false;
+    this.syncSecondTimer(false);
   }
 
   // ---------------------------------------------------------------------------------------------
@@ -658,8 +683,9 @@ export class LiveSession {
     const candidate = session !== null && roles.isCandidate;
 
     const watching = this.options.heartbeat && session !== null && roles.isOwner && error === "";
-    if (watching && this.watchTimer === null) {
-      this.watchTimer = setInterval(() => this.judgeConnection(), TICK_MS);
+    if (watching && !this.watching) {
+      this.watching = true;
+      this.syncSecondTimer(false);
     } else if (!watching) {
       this.stopWatch();
     }
