@@ -681,6 +681,46 @@ const HOST_CASES: Array<[string, Fixture | null, Record<string, unknown>, Who[]]
     [],
   ],
   [
+    "host report of 2,001 processes",
+    "locked",
+    {
+      candidateProcesses: {
+        arrayValue: {
+          values: manyProcesses(2001).map((p) => ({
+            mapValue: {
+              fields: { pid: { stringValue: p.pid }, name: { stringValue: p.name } },
+            },
+          })),
+        },
+      },
+      lastUpdate: stamp,
+    },
+    [],
+  ],
+  [
+    "expiry over REST without admission",
+    "unadmitted",
+    {
+      status: "expired",
+      expiredAt: stamp,
+      endedBy: "$self",
+      manuallyExpired: { booleanValue: true },
+      lastUpdate: stamp,
+    },
+    ["owner"],
+  ],
+  [
+    "start an expired session again over REST",
+    "expired",
+    {
+      status: "active",
+      sessionStarted: { booleanValue: true },
+      isActive: { booleanValue: true },
+      lastUpdate: stamp,
+    },
+    [],
+  ],
+  [
     "host heartbeat a year ahead",
     "locked",
     {
@@ -691,6 +731,23 @@ const HOST_CASES: Array<[string, Fixture | null, Record<string, unknown>, Who[]]
     [],
   ],
 ];
+
+// The attacks the access rules exist for, run again over the long-polling transport: claims and
+// expiries by accounts that were not admitted, a forged heartbeat, bad process lists, a restart.
+const LONG_POLL_CASES = new Set([
+  "join (screen) once admitted",
+  "join (screen) without admission",
+  "claim from the monitor once admitted",
+  "claim from the monitor without admission",
+  "claim for another account",
+  "report 2,001 processes",
+  "report a process with a numeric pid",
+  "heartbeat a year ahead",
+  "start an expired session again",
+  "expire a waiting session",
+  "expire without admission",
+  "expire in another's name",
+]);
 
 // Who may read each fixture: its owner and its candidate (the admitted account before the lock).
 const READERS: Array<[Fixture, Who[]]> = [
@@ -970,6 +1027,69 @@ describe("access rules at the stand-in", () => {
       } finally {
         await polling.context().close();
       }
+    }
+  });
+
+  it("judges the listed attacks and the reads the same way over the long-polling transport", async () => {
+    const unknown = [...LONG_POLL_CASES].filter((n) => !PAGE_CASES.some(([w]) => w === n));
+    assert.deepEqual(unknown, [], "every listed attack names a case of the table");
+    const polling = {} as Record<Who, Page>;
+    try {
+      for (const who of EVERYONE)
+        polling[who] = await openPage(
+          browser,
+          pages.url,
+          emu.port,
+          true,
+          ACCOUNTS[who] ?? undefined,
+        );
+      for (const [what, fixture, op, allowed] of PAGE_CASES.filter(([w]) =>
+        LONG_POLL_CASES.has(w),
+      )) {
+        if (op.kind !== "update") continue;
+        for (const who of EVERYONE) {
+          const id = await seed(fixture, what);
+          const beforeWrite = await stored(id);
+          const uid = ACCOUNTS[who]?.sub ?? "nobody";
+          const result: string = await call<string>(
+            polling[who],
+            "update",
+            id,
+            withSelf(op.data, uid),
+          );
+          const label = `long-polling: ${what} by ${who}`;
+          assert.equal(result, allowed.includes(who) ? "ok" : "permission-denied", label);
+          if (!allowed.includes(who))
+            assert.deepEqual(await stored(id), beforeWrite, `${label}: the document changed`);
+        }
+      }
+      for (const [fixture, readers] of READERS) {
+        for (const who of EVERYONE) {
+          const id = await seed(fixture, "long-poll-read");
+          const label = `long-polling: ${fixture} read by ${who}`;
+          const key = `poll-${fixture}-${who}`;
+          await call(polling[who], "listen", key, id);
+          await polling[who].waitForFunction(
+            `(api.snaps[${JSON.stringify(key)}] || []).some((s) => !s.fromCache) || api.errors[${JSON.stringify(key)}] !== undefined`,
+            undefined,
+            { timeout: 20_000 },
+          );
+          const may = readers.includes(who);
+          assert.equal(
+            await polling[who].evaluate(`api.errors[${JSON.stringify(key)}]`),
+            may ? undefined : "Missing or insufficient permissions.",
+            `listen ${label}`,
+          );
+          await call(polling[who], "stop", key);
+          assert.equal(
+            await call<string>(polling[who], "get", id),
+            may ? "ok" : "permission-denied",
+            `get ${label}`,
+          );
+        }
+      }
+    } finally {
+      for (const p of Object.values(polling)) await p.context().close();
     }
   });
 
