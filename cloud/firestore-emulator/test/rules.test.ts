@@ -326,6 +326,84 @@ const PAGE_CASES: Array<[string, Fixture | null, PageOp, Who[]]> = [
     [],
   ],
   [
+    "report more short-lived processes than a report carries",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        candidateShortLived: Array.from({ length: 41 }, (_, i) => ({
+          pid: String(i),
+          name: "/usr/bin/true",
+          ranMs: 100,
+        })),
+        lastUpdate: now,
+      },
+    },
+    [],
+  ],
+  [
+    "report a short-lived process that ran a fraction of a millisecond",
+    "locked",
+    {
+      kind: "update",
+      data: { candidateShortLived: [{ pid: "9", name: "/x", ranMs: 0.5 }], lastUpdate: now },
+    },
+    [],
+  ],
+  [
+    "report windows hidden from capture, a display count nobody could read and VM evidence",
+    "locked",
+    {
+      kind: "update",
+      data: {
+        candidateEnvironment: {
+          virtualMachine: { likely: true, evidence: ['firmware sys_vendor: "QEMU"'] },
+          remoteSession: { active: true, evidence: ["XRDP_SESSION is set"] },
+          displays: { count: null, mirrored: null },
+          captureHiddenWindows: {
+            checked: true,
+            windows: [{ pid: "77", name: "c:\\tools\\notes.exe", title: "Helper" }],
+          },
+        },
+        lastUpdate: now,
+      },
+    },
+    ["candidate"],
+  ],
+  ...(
+    [
+      ["a display count that is a text", { displays: { count: "two", mirrored: null } }],
+      [
+        "a verdict of its own beside the evidence",
+        { virtualMachine: { likely: false, evidence: [], verdict: "clean" } },
+      ],
+      ["evidence that is not texts", { remoteSession: { active: false, evidence: [1] } }],
+      [
+        "a hidden window with a member of its own",
+        {
+          captureHiddenWindows: {
+            checked: true,
+            windows: [{ pid: "1", name: "x", title: "t", note: "x" }],
+          },
+        },
+      ],
+      [
+        "17 hidden windows",
+        {
+          captureHiddenWindows: {
+            checked: true,
+            windows: Array.from({ length: 17 }, () => ({ pid: "1", name: "x", title: "t" })),
+          },
+        },
+      ],
+    ] as const
+  ).map(([what, signal]): [string, Fixture | null, PageOp, Who[]] => [
+    `report an environment with ${what}`,
+    "locked",
+    { kind: "update", data: { candidateEnvironment: signal, lastUpdate: now } },
+    [],
+  ]),
+  [
     "report 2,000 processes",
     "locked",
     { kind: "update", data: { candidateProcesses: manyProcesses(2000), lastUpdate: now } },
