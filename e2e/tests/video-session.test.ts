@@ -1,8 +1,11 @@
 // Video sessions in two real app windows against the local cloud: the interviewer creates sessions
 // (the room comes from the Daily stand-in through the functions), the candidate joins, both land on
 // the video monitor (the call cannot connect offline and the screen carries on), a real process
-// under a "cluely" folder is flagged, and the candidate ends the session.
+// under a "cluely" folder is flagged, and the candidate ends the session. "Join Video Call" hands
+// the room's address to the system browser, here a stand-in program that writes down what it got.
 import assert from "node:assert/strict";
+import { chmod, readFile, writeFile } from "node:fs/promises";
+import path from "node:path";
 import { before, describe, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
 import {
@@ -23,6 +26,16 @@ const ROOM_PREFIX = "http://127.0.0.1:8092/";
 const PASSWORD = "video-pass";
 
 const suite = useSuiteFolder("quorel-video-");
+// The system browser's stand-in: a program that writes down the addresses it is handed.
+let browserLog: string;
+let browser: string;
+
+before(async () => {
+  browserLog = path.join(suite.folder, "browser.log");
+  browser = path.join(suite.folder, "browser");
+  await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${browserLog}'\n`);
+  await chmod(browser, 0o755);
+});
 
 const fill = (party: Party, placeholder: string, value: string) =>
   party.page.getByPlaceholder(placeholder, { exact: true }).fill(value, { force: true });
@@ -41,7 +54,7 @@ describe("video sessions", () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Vera Video" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("videocand") });
     [interviewer, candidate] = await Promise.all([
-      suite.openWindow("interviewer"),
+      suite.openWindow("interviewer", { QUOREL_BROWSER: browser }),
       suite.openWindow("candidate"),
     ]);
     await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
@@ -95,6 +108,45 @@ describe("video sessions", () => {
         `return document.body.innerText.includes("Join Video Call");`,
       );
     }
+  });
+
+  test('"Join Video Call" opens the room in the system browser; the window stays', async () => {
+    assert.ok(namedId, "a named session was created");
+    const videoUrl = (await cloud.readSession(namedId))?.videoUrl;
+    assert.ok(typeof videoUrl === "string" && videoUrl.startsWith(ROOM_PREFIX), String(videoUrl));
+    await go(interviewer.page, `/video-session-waiting/${namedId}`);
+    await waitFor(
+      interviewer.page,
+      "the video call entry",
+      `return document.body.innerText.includes("Join Video Call");`,
+    );
+    // A click lands where the button is: wait until nothing (a notification) lies over it.
+    await waitFor(
+      interviewer.page,
+      "the uncovered Join Video Call button",
+      `const b = [...document.querySelectorAll("button")].find((e) => e.textContent.trim() === "Join Video Call");
+       if (!b) return false;
+       b.scrollIntoView({ block: "center" });
+       const r = b.getBoundingClientRect();
+       const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+       return !!hit && b.contains(hit);`,
+    );
+    await press(interviewer.page, "Join Video Call");
+    let handed = "";
+    for (let tries = 0; tries < 150 && !handed; tries++) {
+      handed = await readFile(browserLog, "utf8").catch(() => "");
+      if (!handed) await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000)); // a second hand-over would land by now
+    handed = await readFile(browserLog, "utf8").catch(() => "");
+    const hostLines = interviewer.app
+      .output()
+      .split("\n")
+      .filter((l) => l.startsWith("Quorel:"));
+    assert.equal(handed, `${videoUrl}\n`, `the browser got the room's address, once; host: ${hostLines}`);
+    assert.equal(new URL(interviewer.page.url()).pathname, `/video-session-waiting/${namedId}`);
+    const pages = interviewer.app.browser.contexts().flatMap((c) => c.pages());
+    assert.equal(pages.length, 1, "no second window");
   });
 
   test("an answer outside the room prefix is refused and nothing is written", async () => {

@@ -2,12 +2,12 @@
 
 #include <QWebEngineUrlScheme>
 
-#include "build_config.hpp"
+#include "page/app_origin.hpp"
 
 namespace quorel::shell {
 
 void register_app_scheme() {
-    QWebEngineUrlScheme scheme(kScheme.latin1());
+    QWebEngineUrlScheme scheme(page::kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure: without it the page is no secure context (no camera, no crypto.subtle).
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
@@ -15,18 +15,8 @@ void register_app_scheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QUrl start_url() {
-    if (!config::kDevServerUrl.empty()) {
-        return {QString::fromUtf8(config::kDevServerUrl.data(),
-                                  static_cast<qsizetype>(config::kDevServerUrl.size()))};
-    }
-    return {QStringLiteral("%1://%2/").arg(kScheme, kHost)};
-}
+QUrl start_url() { return QUrl(QString::fromStdString(page::start_url())); }
 
-bool is_app_url(const QUrl& url) {
-    const QUrl start = start_url();
-    return url.scheme() == start.scheme() && url.host() == start.host() &&
-           url.port() == start.port();
-}
+bool is_app_url(const QUrl& url) { return page::is_app_url(url.toString().toStdString()); }
 
 }  // namespace quorel::shell

@@ -1,22 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QLatin1String>
-#include <QString>
 #include <QUrl>
 
 namespace quorel::shell {
 
-// The page's origin: a secure custom scheme served from the embedded assets.
-inline constexpr QLatin1String kScheme{"app"};
-inline constexpr QLatin1String kHost{"quorel"};
-
-// Must run before the QApplication exists.
+// Registers the page's scheme (page/app_origin.hpp) with the engine as a secure scheme. Must run
+// before the QApplication exists.
 void register_app_scheme();
 
-// app://quorel/ (or the development server when the build names one).
+// The page's start URL and origin test (page/app_origin.hpp) in Qt's terms.
 QUrl start_url();
-
 bool is_app_url(const QUrl& url);
 
 }  // namespace quorel::shell

@@ -1,9 +1,10 @@
 #include "shell/qt/app_page.hpp"
 
-#include <QDesktopServices>
+#include <QWebEngineNewWindowRequest>
+#include <cstdio>
 
-#include "build_config.hpp"
-#include "shell/qt/app_origin.hpp"
+#include "page/browser_opener.hpp"
+#include "page/page_policy.hpp"
 
 namespace quorel::shell {
 namespace {
@@ -14,17 +15,13 @@ bool is_media_feature(QWebEnginePage::Feature feature) {
            feature == QWebEnginePage::MediaAudioVideoCapture;
 }
 
-bool is_video_service(const QUrl& origin) {
-    const QString domain = QString::fromUtf8(config::kVideoDomain.data(),
-                                             static_cast<qsizetype>(config::kVideoDomain.size()));
-    const QString host = origin.host().toLower();
-    if (origin.scheme() == QLatin1String("https") && host.endsWith(QLatin1Char('.') + domain)) {
-        return true;
+std::string text(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
+
+void follow(page::Navigation decision, const QUrl& url) {
+    if (decision != page::Navigation::OpenInBrowser) return;
+    if (auto error = page::open_in_browser(text(url))) {
+        std::fprintf(stderr, "Quorel: %s\n", error->message.c_str());
     }
-    // Local builds frame the video stand-in on loopback.
-    const bool local_build = !config::kCspExtraSources.empty();
-    return local_build && origin.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost"));
 }
 
 }  // namespace
@@ -32,20 +29,26 @@ bool is_video_service(const QUrl& origin) {
 AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             &AppPage::on_permission_requested);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &AppPage::on_new_window_requested);
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
-    if (!is_main_frame || is_app_url(url)) {
+    const page::Navigation decision =
+        page::decide_navigation(text(url), is_main_frame, type == NavigationTypeLinkClicked);
+    if (decision == page::Navigation::Allow) {
         return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
     }
-    if (type == NavigationTypeLinkClicked && url.scheme() == QLatin1String("https")) {
-        QDesktopServices::openUrl(url);
-    }
+    follow(decision, url);
     return false;
 }
 
+void AppPage::on_new_window_requested(QWebEngineNewWindowRequest& request) {
+    // Never a second window: the request is left unanswered, which the engine takes as refused.
+    follow(page::decide_new_window(text(request.requestedUrl())), request.requestedUrl());
+}
+
 void AppPage::on_permission_requested(const QUrl& origin, Feature feature) {
-    const bool grant = is_media_feature(feature) && is_video_service(origin);
+    const bool grant = is_media_feature(feature) && page::grant_media_capture(text(origin));
     setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 

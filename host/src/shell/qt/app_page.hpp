@@ -2,11 +2,12 @@
 
 #include <QWebEnginePage>
 
+class QWebEngineNewWindowRequest;
+
 namespace quorel::shell {
 
-// The window's page. Its main frame only ever shows our own origin, so the host entry point is
-// never offered to another site; links elsewhere open in the system browser instead.
-// Camera and microphone are granted only to the video-call service's frames.
+// The window's page: carries the engine's navigation, new-window and permission requests to the
+// page policy (page/page_policy.hpp) and does what it decides.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
   public:
@@ -17,6 +18,7 @@ class AppPage : public QWebEnginePage {
 
   private:
     void on_permission_requested(const QUrl& origin, Feature feature);
+    void on_new_window_requested(QWebEngineNewWindowRequest& request);
 };
 
 }  // namespace quorel::shell

@@ -13,8 +13,9 @@
 #include "assets/asset_codec.hpp"
 #include "assets/asset_content.hpp"
 #include "assets/asset_lookup.hpp"
-#include "assets/content_security_policy.hpp"
 #include "build_config.hpp"
+#include "page/app_origin.hpp"
+#include "page/asset_responder.hpp"
 #include "shell/qt/app_origin.hpp"
 #include "shell/qt/app_page.hpp"
 #include "shell/qt/asset_scheme_handler.hpp"
@@ -60,9 +61,8 @@ AppWindow::AppWindow(bridge::Dispatcher& dispatcher, assets::AssetTable assets,
         profile_->setPersistentStoragePath(dir);
         profile_->setCachePath(dir + QStringLiteral("/cache"));
     }
-    const std::string policy =
-        assets::content_security_policy(config::kVideoDomain, config::kCspExtraSources);
-    profile_->installUrlSchemeHandler(kScheme.latin1(),
+    const std::string policy = page::app_content_security_policy();
+    profile_->installUrlSchemeHandler(page::kScheme,
                                       new AssetSchemeHandler(assets, policy, profile_));
     profile_->scripts()->insert(bridge_script());
 

@@ -4,13 +4,21 @@
 #include <QWebEngineUrlRequestJob>
 #include <QtGlobal>
 
-#include "assets/asset_codec.hpp"
-#include "assets/asset_content.hpp"
-#include "assets/asset_lookup.hpp"
-#include "assets/content_security_policy.hpp"
-#include "shell/qt/app_origin.hpp"
+#include "page/app_origin.hpp"
 
 namespace quorel::shell {
+namespace {
+
+// This Qt sends response headers from a scheme handler only from 6.6 on; before, the policy goes
+// into the document as a meta tag, which the engine enforces alike.
+constexpr page::CspDelivery kCspDelivery =
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    page::CspDelivery::Header;
+#else
+    page::CspDelivery::MetaTag;
+#endif
+
+}  // namespace
 
 AssetSchemeHandler::AssetSchemeHandler(assets::AssetTable table, std::string policy,
                                        QObject* parent)
@@ -18,42 +26,30 @@ AssetSchemeHandler::AssetSchemeHandler(assets::AssetTable table, std::string pol
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
-    if (url.host() != kHost) {
+    if (url.host() != QLatin1String(page::kHost)) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     const QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
-    const assets::Asset* asset =
-        table_.empty()
-            ? nullptr
-            : assets::find_asset(
-                  table_, std::string_view(path.constData(), static_cast<size_t>(path.size())));
-    if (asset == nullptr) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    page::AssetResponse response = page::respond_to_asset_request(
+        table_, std::string_view(path.constData(), static_cast<size_t>(path.size())), policy_,
+        kCspDelivery);
+    if (response.status != 200) {
+        job->fail(response.status == 404 ? QWebEngineUrlRequestJob::UrlNotFound
+                                         : QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
-    Result<std::string> bytes = assets::decompress_asset(asset->compressed);
-    if (!bytes.ok()) {
-        job->fail(QWebEngineUrlRequestJob::RequestFailed);
-        return;
-    }
-    std::string body = std::move(bytes).value();
-    const std::string type = assets::content_type(asset->key, body);
-    if (type == "text/html") {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (!response.csp_header.empty()) {
         QMultiMap<QByteArray, QByteArray> headers;
-        headers.insert("Content-Security-Policy", QByteArray::fromStdString(policy_));
+        headers.insert("Content-Security-Policy", QByteArray::fromStdString(response.csp_header));
         job->setAdditionalResponseHeaders(headers);
-#else
-        // This Qt cannot send response headers from a scheme handler; the meta tag is enforced
-        // alike.
-        body = assets::insert_csp_meta(body, policy_);
-#endif
     }
+#endif
     auto* buffer = new QBuffer(job);
-    buffer->setData(QByteArray::fromStdString(body));
+    buffer->setData(QByteArray::fromStdString(response.body));
     buffer->open(QIODevice::ReadOnly);
-    job->reply(QByteArray::fromStdString(type), buffer);
+    job->reply(QByteArray::fromStdString(response.content_type), buffer);
 }
 
 }  // namespace quorel::shell

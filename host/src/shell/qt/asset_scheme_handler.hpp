@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assets/asset_table.hpp"
+#include "page/asset_responder.hpp"
 
 namespace quorel::shell {
 

@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include "page/web_view_switches.hpp"
+
 namespace quorel::shell {
 
 void apply_web_view_switches() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.isEmpty()) flags += ' ';
-    flags.append(kWebViewSwitches.data(), static_cast<qsizetype>(kWebViewSwitches.size()));
+    flags.append(page::kWebViewSwitches.data(),
+                 static_cast<qsizetype>(page::kWebViewSwitches.size()));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
