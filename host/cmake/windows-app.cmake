@@ -23,7 +23,7 @@ file(GLOB QUOREL_WEBVIEW2_SOURCES CONFIGURE_DEPENDS
 add_library(quorel_shell STATIC ${QUOREL_WEBVIEW2_SOURCES})
 # The SDK's header is not held to our warning options.
 target_include_directories(quorel_shell SYSTEM PUBLIC "${QUOREL_WEBVIEW2_SDK}/include" "${quorel_sdk_alias}")
-target_link_libraries(quorel_shell PUBLIC quorel_core ole32 oleaut32 user32 shell32 shlwapi)
+target_link_libraries(quorel_shell PUBLIC quorel_core ole32 oleaut32 user32 shell32 shlwapi uuid)
 
 # Icon from the logo, manifest (per-monitor DPI awareness) and version information.
 set(QUOREL_ICON_FILE "${QUOREL_GENERATED_DIR}/quorel.ico")
