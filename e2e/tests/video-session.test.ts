@@ -143,7 +143,11 @@ describe("video sessions", () => {
       .output()
       .split("\n")
       .filter((l) => l.startsWith("Quorel:"));
-    assert.equal(handed, `${videoUrl}\n`, `the browser got the room's address, once; host: ${hostLines}`);
+    assert.equal(
+      handed,
+      `${videoUrl}\n`,
+      `the browser got the room's address, once; host: ${hostLines}`,
+    );
     assert.equal(new URL(interviewer.page.url()).pathname, `/video-session-waiting/${namedId}`);
     const pages = interviewer.app.browser.contexts().flatMap((c) => c.pages());
     assert.equal(pages.length, 1, "no second window");
