@@ -139,8 +139,10 @@ class AssetResponderTest : public ::testing::Test {
 
 TEST_F(AssetResponderTest, ServesEntriesWithTypeAndPolicy) {
     const std::string policy = "default-src 'self';";
-    for (const char* path : {"/", "/index.html", "/monitor/Ab3dE6gH9jK1", "/monitor/Ab3dE6gH9jK1/"}) {
-        const AssetResponse header = respond_to_asset_request(table_, path, policy, CspDelivery::Header);
+    for (const char* path :
+         {"/", "/index.html", "/monitor/Ab3dE6gH9jK1", "/monitor/Ab3dE6gH9jK1/"}) {
+        const AssetResponse header =
+            respond_to_asset_request(table_, path, policy, CspDelivery::Header);
         EXPECT_EQ(header.status, 200) << path;
         EXPECT_EQ(header.content_type, "text/html") << path;
         EXPECT_EQ(header.body, index_) << path;
@@ -153,7 +155,8 @@ TEST_F(AssetResponderTest, ServesEntriesWithTypeAndPolicy) {
               std::string::npos)
         << meta.body;
 
-    const AssetResponse logo = respond_to_asset_request(table_, "/logo.png", policy, CspDelivery::Header);
+    const AssetResponse logo =
+        respond_to_asset_request(table_, "/logo.png", policy, CspDelivery::Header);
     EXPECT_EQ(logo.status, 200);
     EXPECT_EQ(logo.content_type, "image/png");
     EXPECT_EQ(logo.body, png_);
@@ -161,18 +164,21 @@ TEST_F(AssetResponderTest, ServesEntriesWithTypeAndPolicy) {
 }
 
 TEST_F(AssetResponderTest, MissingAndDamagedEntries) {
-    const AssetResponse broken = respond_to_asset_request(table_, "/broken.js", "p", CspDelivery::Header);
+    const AssetResponse broken =
+        respond_to_asset_request(table_, "/broken.js", "p", CspDelivery::Header);
     EXPECT_EQ(broken.status, 500);
     EXPECT_EQ(broken.content_type, "");
     const assets::Asset no_index[] = {{"/logo.png", png_bytes_}};
-    const AssetResponse missing = respond_to_asset_request(no_index, "/nothing", "p", CspDelivery::Header);
+    const AssetResponse missing =
+        respond_to_asset_request(no_index, "/nothing", "p", CspDelivery::Header);
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.reason, "Not Found");
     EXPECT_EQ(respond_to_asset_request({}, "/", "p", CspDelivery::Header).status, 404);
 }
 
 TEST(PageBridgeScript, TransportAndPreludeStayInsideTheScriptsScope) {
-    const std::string script = bridge_entry_script("function (settle, ready) { T(); }", "var lib = 1;\n");
+    const std::string script =
+        bridge_entry_script("function (settle, ready) { T(); }", "var lib = 1;\n");
     ASSERT_EQ(script.rfind("(function () {\nvar lib = 1;\n", 0), 0u) << script;
     EXPECT_NE(script.find("(function (settle, ready) { T(); })(settle, function (sender)"),
               std::string::npos);
@@ -213,7 +219,8 @@ TEST(PageWebMessage, OnlyTheAppsMainFrameIsHeard) {
         const WebMessageVerdict verdict = check_web_message(c.source, c.main_frame, c.message);
         EXPECT_EQ(verdict.kind, c.kind) << c.what;
         if (c.kind == Kind::Refuse) {
-            EXPECT_NE(verdict.error.find(c.error_part), std::string::npos) << c.what << ": " << verdict.error;
+            EXPECT_NE(verdict.error.find(c.error_part), std::string::npos)
+                << c.what << ": " << verdict.error;
             EXPECT_FALSE(verdict.id.empty()) << c.what;
         }
     }

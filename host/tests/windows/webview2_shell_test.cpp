@@ -52,7 +52,8 @@ TEST(WebView2Options, CarryTheSwitchesAndTheAppScheme) {
     ASSERT_EQ(query(schemes.Get(), IID_ICoreWebView2EnvironmentOptions, back), S_OK);
     EXPECT_EQ(back.Get(), options.Get());
     ComPtr<ICoreWebView2EnvironmentOptions2> unsupported;
-    EXPECT_EQ(query(options.Get(), IID_ICoreWebView2EnvironmentOptions2, unsupported), E_NOINTERFACE);
+    EXPECT_EQ(query(options.Get(), IID_ICoreWebView2EnvironmentOptions2, unsupported),
+              E_NOINTERFACE);
 
     UINT32 count = 0;
     ICoreWebView2CustomSchemeRegistration** list = nullptr;
@@ -91,9 +92,9 @@ TEST(WebView2Handler, InvokesTheFunctionAndAnswersItsInterface) {
     ComPtr<IUnknown> unknown;
     EXPECT_EQ(query(handler.Get(), IID_IUnknown, unknown), S_OK);
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> other;
-    EXPECT_EQ(query(handler.Get(), IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                    other),
-              E_NOINTERFACE);
+    EXPECT_EQ(
+        query(handler.Get(), IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, other),
+        E_NOINTERFACE);
 }
 
 TEST(WebView2UserData, ProfileOptionOrLocalAppData) {

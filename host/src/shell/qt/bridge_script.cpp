@@ -39,8 +39,8 @@ std::string channel_library() {
 QWebEngineScript bridge_script() {
     QWebEngineScript script;
     script.setName(QStringLiteral("quorel-host-entry-point"));
-    script.setSourceCode(QString::fromStdString(
-        page::bridge_entry_script(kWebChannelTransport, channel_library())));
+    script.setSourceCode(
+        QString::fromStdString(page::bridge_entry_script(kWebChannelTransport, channel_library())));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);

@@ -97,9 +97,9 @@ std::optional<Error> AppWindow::open() {
     ShowWindow(window_, SW_SHOWDEFAULT);
     UpdateWindow(window_);
 
-    const auto options = make_environment_options(
-        widen(page::kWebViewSwitches), widen(page::kScheme),
-        widen(std::string(page::kScheme) + "://" + page::kHost));
+    const auto options =
+        make_environment_options(widen(page::kWebViewSwitches), widen(page::kScheme),
+                                 widen(std::string(page::kScheme) + "://" + page::kHost));
     const auto created = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT result, ICoreWebView2Environment* environment) {

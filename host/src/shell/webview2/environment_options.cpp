@@ -25,7 +25,9 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
     SchemeRegistration(std::wstring scheme, std::wstring origin)
         : scheme_(std::move(scheme)), origin_(std::move(origin)) {}
 
-    HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* out) override { return copy_out(scheme_, out); }
+    HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* out) override {
+        return copy_out(scheme_, out);
+    }
     HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* out) override {
         *out = secure_;
         return S_OK;
@@ -112,8 +114,8 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
         *count = 1;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(
-        UINT32, ICoreWebView2CustomSchemeRegistration**) override {
+    HRESULT STDMETHODCALLTYPE
+    SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
         return E_NOTIMPL;
     }
 

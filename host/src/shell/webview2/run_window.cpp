@@ -24,7 +24,9 @@ int run_window(const CommandLine& options, int, char**) {
     Result<std::wstring> runtime = check_runtime(loader.value());
     if (!runtime) return report_start_failure(runtime.error().message);
     Result<std::wstring> folder = user_data_folder(options.profile);
-    if (!folder) return report_start_failure("Quorel cannot open its window: " + folder.error().message + ".");
+    if (!folder)
+        return report_start_failure("Quorel cannot open its window: " + folder.error().message +
+                                    ".");
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return report_start_failure("Quorel cannot open its window: COM did not start.");
     }

@@ -33,11 +33,10 @@ void ThreadRunner::run(bridge::Task task, std::function<void(bridge::Outcome)> d
     const HWND window = window_;
     std::atomic<int>* running = &running_;
     std::thread([task = std::move(task), deliver = std::move(deliver), window, running]() {
-        auto delivery = std::make_unique<Delivery>(
-            [deliver, outcome = task(), running]() mutable {
-                --*running;
-                deliver(std::move(outcome));
-            });
+        auto delivery = std::make_unique<Delivery>([deliver, outcome = task(), running]() mutable {
+            --*running;
+            deliver(std::move(outcome));
+        });
         if (PostMessageW(window, kDeliver, 0, reinterpret_cast<LPARAM>(delivery.get()))) {
             delivery.release();  // the UI thread owns it now
         }

@@ -12,7 +12,8 @@ namespace {
 
 Result<std::wstring> absolute(const std::wstring& path) {
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return Error{"the profile folder " + text::narrow(path) + " is not a valid path"};
+    if (needed == 0)
+        return Error{"the profile folder " + text::narrow(path) + " is not a valid path"};
     std::wstring out(needed, L'\0');
     const DWORD n = GetFullPathNameW(path.c_str(), needed, out.data(), nullptr);
     out.resize(n);
