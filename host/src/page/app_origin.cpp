@@ -7,7 +7,11 @@ namespace quorel::page {
 
 std::string start_url() {
     if (!config::kDevServerUrl.empty()) return std::string(config::kDevServerUrl);
-    return std::string(kScheme) + "://" + kHost + "/";
+    std::string url(kScheme);
+    url += "://";
+    url += kHost;
+    url += "/";
+    return url;
 }
 
 bool is_app_url(std::string_view url) {

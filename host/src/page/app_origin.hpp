@@ -7,8 +7,8 @@ namespace quorel::page {
 
 // The page's origin in both windows: a secure custom scheme answered from the embedded assets.
 // It stays the same across versions and platforms: the page's sign-in is stored per origin.
-inline constexpr char kScheme[] = "app";
-inline constexpr char kHost[] = "quorel";
+inline constexpr std::string_view kScheme = "app";
+inline constexpr std::string_view kHost = "quorel";
 
 // app://quorel/ (or the development server when the build names one).
 std::string start_url();

@@ -6,7 +6,7 @@ namespace {
 // Calls made before the transport is up wait in a queue. Ids carry a per-document prefix so an
 // answer meant for a previous document of the same window never settles a new call.
 // Engines that place the script into every frame get nothing defined in sub-frames.
-constexpr char kEntryPoint[] = R"js(
+constexpr std::string_view kEntryPoint = R"js(
   if (window.top !== window) return;
   if (Object.prototype.hasOwnProperty.call(window, "__QUOREL_HOST__")) return;
   var pending = new Map();

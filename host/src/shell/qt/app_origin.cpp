@@ -7,7 +7,8 @@
 namespace quorel::shell {
 
 void register_app_scheme() {
-    QWebEngineUrlScheme scheme(page::kScheme);
+    QWebEngineUrlScheme scheme(
+        QByteArray(page::kScheme.data(), static_cast<qsizetype>(page::kScheme.size())));
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure: without it the page is no secure context (no camera, no crypto.subtle).
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
@@ -15,7 +16,7 @@ void register_app_scheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QUrl start_url() { return QUrl(QString::fromStdString(page::start_url())); }
+QUrl start_url() { return {QString::fromStdString(page::start_url())}; }
 
 bool is_app_url(const QUrl& url) { return page::is_app_url(url.toString().toStdString()); }
 

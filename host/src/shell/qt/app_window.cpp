@@ -62,8 +62,9 @@ AppWindow::AppWindow(bridge::Dispatcher& dispatcher, assets::AssetTable assets,
         profile_->setCachePath(dir + QStringLiteral("/cache"));
     }
     const std::string policy = page::app_content_security_policy();
-    profile_->installUrlSchemeHandler(page::kScheme,
-                                      new AssetSchemeHandler(assets, policy, profile_));
+    profile_->installUrlSchemeHandler(
+        QByteArray(page::kScheme.data(), static_cast<qsizetype>(page::kScheme.size())),
+        new AssetSchemeHandler(assets, policy, profile_));
     profile_->scripts()->insert(bridge_script());
 
     page_ = new AppPage(profile_, profile_);

@@ -26,7 +26,8 @@ AssetSchemeHandler::AssetSchemeHandler(assets::AssetTable table, std::string pol
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
-    if (url.host() != QLatin1String(page::kHost)) {
+    if (url.host() !=
+        QLatin1String(page::kHost.data(), static_cast<qsizetype>(page::kHost.size()))) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }

@@ -9,7 +9,7 @@ namespace {
 
 // The entry script's transport over Qt's web channel: the host object's invoke slot out, its
 // settled signal back. The channel's transport object can arrive just after document creation.
-constexpr char kWebChannelTransport[] = R"js(function (settle, ready) {
+constexpr std::string_view kWebChannelTransport = R"js(function (settle, ready) {
     function connect() {
       new QWebChannel(qt.webChannelTransport, function (channel) {
         var host = channel.objects.host;

@@ -50,6 +50,14 @@ void follow(page::Navigation decision, const std::string& url) {
     }
 }
 
+// app://quorel, the origin the custom scheme serves (never the development server).
+std::string app_origin() {
+    std::string origin(page::kScheme);
+    origin += "://";
+    origin.append(page::kHost);
+    return origin;
+}
+
 std::wstring response_headers(const page::AssetResponse& response) {
     std::wstring headers;
     if (!response.content_type.empty()) headers += L"Content-Type: " + widen(response.content_type);
@@ -97,9 +105,8 @@ std::optional<Error> AppWindow::open() {
     ShowWindow(window_, SW_SHOWDEFAULT);
     UpdateWindow(window_);
 
-    const auto options =
-        make_environment_options(widen(page::kWebViewSwitches), widen(page::kScheme),
-                                 widen(std::string(page::kScheme) + "://" + page::kHost));
+    const auto options = make_environment_options(widen(page::kWebViewSwitches),
+                                                  widen(page::kScheme), widen(app_origin()));
     const auto created = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT result, ICoreWebView2Environment* environment) {
@@ -149,7 +156,7 @@ void AppWindow::subscribe() {
     EventRegistrationToken token{};
 
     // The embedded page, answered on the app origin.
-    const std::wstring filter = widen(std::string(page::kScheme) + "://" + page::kHost + "/*");
+    const std::wstring filter = widen(app_origin() + "/*");
     web_view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     web_view_->add_WebResourceRequested(
         make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
