@@ -26,16 +26,24 @@ const ROOM_PREFIX = "http://127.0.0.1:8092/";
 const PASSWORD = "video-pass";
 
 const suite = useSuiteFolder("quorel-video-");
-// The system browser's stand-in: a program that writes down the addresses it is handed.
+// The system browser's stand-in: a program that writes down the addresses it is handed (one line
+// each; a batch file on Windows, which the window starts through cmd).
 let browserLog: string;
 let browser: string;
 
 before(async () => {
   browserLog = path.join(suite.folder, "browser.log");
-  browser = path.join(suite.folder, "browser");
-  await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${browserLog}'\n`);
-  await chmod(browser, 0o755);
+  if (process.platform === "win32") {
+    browser = path.join(suite.folder, "browser.cmd");
+    await writeFile(browser, `@>>"${browserLog}" echo %~1\r\n`);
+  } else {
+    browser = path.join(suite.folder, "browser");
+    await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${browserLog}'\n`);
+    await chmod(browser, 0o755);
+  }
 });
+const handedToBrowser = async () =>
+  (await readFile(browserLog, "utf8").catch(() => "")).replace(/\r\n/g, "\n");
 
 const fill = (party: Party, placeholder: string, value: string) =>
   party.page.getByPlaceholder(placeholder, { exact: true }).fill(value, { force: true });
@@ -134,11 +142,11 @@ describe("video sessions", () => {
     await press(interviewer.page, "Join Video Call");
     let handed = "";
     for (let tries = 0; tries < 150 && !handed; tries++) {
-      handed = await readFile(browserLog, "utf8").catch(() => "");
+      handed = await handedToBrowser();
       if (!handed) await new Promise((resolve) => setTimeout(resolve, 200));
     }
     await new Promise((resolve) => setTimeout(resolve, 1000)); // a second hand-over would land by now
-    handed = await readFile(browserLog, "utf8").catch(() => "");
+    handed = await handedToBrowser();
     const hostLines = interviewer.app
       .output()
       .split("\n")
