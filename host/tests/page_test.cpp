@@ -233,10 +233,10 @@ TEST(PageWebMessage, OnlyTheAppsMainFrameIsHeard) {
 
 TEST(PageWebMessage, ReplyCarriesIdOutcomeAndPayload) {
     const auto reply = nlohmann::json::parse(
-        web_message_reply("k:9", bridge::Reply{false, "\"unknown command \\\"nope\\\"\""}));
+        web_message_reply("k:9", bridge::Reply{false, R"("unknown command \"nope\"")"}));
     EXPECT_EQ(reply["id"], "k:9");
     EXPECT_EQ(reply["ok"], false);
-    EXPECT_EQ(reply["payload"], "\"unknown command \\\"nope\\\"\"");
+    EXPECT_EQ(reply["payload"], R"("unknown command \"nope\"")");
 }
 
 }  // namespace
