@@ -27,21 +27,22 @@ const PASSWORD = "video-pass";
 
 const suite = useSuiteFolder("quorel-video-");
 // The system browser's stand-in: a program that writes down the addresses it is handed (one line
-// each; a batch file on Windows, which the window starts through cmd).
+// each; a batch file on Windows, which the window starts through cmd). Made in the suite's folder,
+// so after the folder exists.
 let browserLog: string;
-let browser: string;
 
-before(async () => {
+async function makeBrowserStandIn(): Promise<string> {
   browserLog = path.join(suite.folder, "browser.log");
   if (process.platform === "win32") {
-    browser = path.join(suite.folder, "browser.cmd");
+    const browser = path.join(suite.folder, "browser.cmd");
     await writeFile(browser, `@>>"${browserLog}" echo %~1\r\n`);
-  } else {
-    browser = path.join(suite.folder, "browser");
-    await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${browserLog}'\n`);
-    await chmod(browser, 0o755);
+    return browser;
   }
-});
+  const browser = path.join(suite.folder, "browser");
+  await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${browserLog}'\n`);
+  await chmod(browser, 0o755);
+  return browser;
+}
 const handedToBrowser = async () =>
   (await readFile(browserLog, "utf8").catch(() => "")).replace(/\r\n/g, "\n");
 
@@ -61,6 +62,7 @@ describe("video sessions", () => {
   before(async () => {
     owner = await cloud.createAccount({ verified: true, displayName: "Vera Video" });
     cand = await cloud.createAccount({ verified: true, email: cloud.uniqueEmail("videocand") });
+    const browser = await makeBrowserStandIn();
     [interviewer, candidate] = await Promise.all([
       suite.openWindow("interviewer", { QUOREL_BROWSER: browser }),
       suite.openWindow("candidate"),
