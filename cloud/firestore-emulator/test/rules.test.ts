@@ -1068,6 +1068,32 @@ describe("access rules at the stand-in", () => {
       "permission-denied",
       "the hash is written once",
     );
+
+    // Removed with the session in one batch, as the dashboard does: by its owner only, and also
+    // for a session that never had one.
+    for (const who of EVERYONE.filter((w) => w !== "owner"))
+      assert.equal(
+        await call<string>(page[who], "remove", secret),
+        "permission-denied",
+        `hash removed by ${who}`,
+      );
+    const older = await seed("waiting", "no-secret");
+    for (const [target, label] of [
+      [id, "with its hash"],
+      [older, "without a hash"],
+    ]) {
+      assert.equal(
+        await call<string>(page.owner, "batch", {}, {}, [`${target}/secrets/password`, target]),
+        "ok",
+        `session removed ${label}`,
+      );
+      assert.equal(await stored(target), null, label);
+    }
+    assert.equal(
+      (await rest(emu.base, "GET", `sessionJoins/${secret}`, undefined, ADMIN)).status,
+      404,
+      "the hash is gone",
+    );
   });
 
   it("judges the caller the same way over the long-polling transport", async () => {

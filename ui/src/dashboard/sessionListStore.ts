@@ -1,13 +1,13 @@
 // The dashboard's reads and deletes on the session collection: one-time queries, no listeners.
 import {
   collection,
-  deleteDoc,
   doc,
   getDocs,
   limit,
   query,
   updateDoc,
   where,
+  writeBatch,
 } from "firebase/firestore";
 import { db } from "../shared/cloud";
 import { SESSIONS_COLLECTION, SessionStatus } from "../processes/sessionDocument";
@@ -18,6 +18,7 @@ export interface SessionListStore {
   listUserSessions(uid: string): Promise<SessionRow[]>;
   /** All of the user's sessions whose status is "expired". */
   listExpiredSessions(uid: string): Promise<SessionRow[]>;
+  /** Removes the session with its owner-only password document (Firestore keeps sub-documents). */
   deleteSession(id: string): Promise<void>;
   /** Ends a session the way a monitor's expiry does, keeping its record. */
   expireSession(id: string, fields: Record<string, unknown>): Promise<void>;
@@ -36,6 +37,12 @@ export const firestoreSessionList: SessionListStore = {
     rowsOf(
       query(sessions(), where("userId", "==", uid), where("status", "==", SessionStatus.Expired)),
     ),
-  deleteSession: (id) => deleteDoc(doc(db, SESSIONS_COLLECTION, id)),
+  deleteSession: async (id) => {
+    const session = doc(db, SESSIONS_COLLECTION, id);
+    const batch = writeBatch(db);
+    batch.delete(doc(session, "secrets", "password"));
+    batch.delete(session);
+    await batch.commit();
+  },
   expireSession: (id, fields) => updateDoc(doc(db, SESSIONS_COLLECTION, id), fields),
 };
