@@ -1,8 +1,6 @@
 #include "shell/qt/download_handler.hpp"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -10,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "page/download_event.hpp"
 #include "page/download_target.hpp"
 
 namespace quorel::shell {
@@ -50,9 +50,9 @@ DownloadHandler::DownloadHandler(QWebEngineProfile* profile, QWebEnginePage* pag
 
 void DownloadHandler::handle(QWebEngineDownloadRequest* download) {
     // The page makes its files itself; a link to elsewhere never writes to the disk.
-    const QString scheme = download->url().scheme();
+    const QByteArray url = download->url().toEncoded();
     if (download->page() != page_ || download->isSavePageDownload() ||
-        (scheme != QStringLiteral("blob") && scheme != QStringLiteral("data"))) {
+        !page::is_page_made_download(std::string_view(url.constData(), url.size()))) {
         download->cancel();
         return;
     }
@@ -92,14 +92,11 @@ void DownloadHandler::handle(QWebEngineDownloadRequest* download) {
 }
 
 void DownloadHandler::report(const QString& file_name, const QString& directory, bool ok) {
-    QJsonObject detail;
-    detail.insert(QStringLiteral("fileName"), file_name);
-    detail.insert(QStringLiteral("directory"), directory);
-    detail.insert(QStringLiteral("ok"), ok);
-    const QString json = QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact));
-    page_->runJavaScript(
-        QStringLiteral("window.dispatchEvent(new CustomEvent('quorel-download', {detail: %1}));")
-            .arg(json));
+    const QByteArray name = file_name.toUtf8();
+    const QByteArray folder = directory.toUtf8();
+    page_->runJavaScript(QString::fromStdString(
+        page::download_event_script(std::string_view(name.constData(), name.size()),
+                                    std::string_view(folder.constData(), folder.size()), ok)));
 }
 
 }  // namespace quorel::shell

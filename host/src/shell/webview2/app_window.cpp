@@ -14,6 +14,7 @@
 #include "page/web_message.hpp"
 #include "page/web_view_switches.hpp"
 #include "shell/webview2/com_handler.hpp"
+#include "shell/webview2/download_handler.hpp"
 #include "shell/webview2/environment_options.hpp"
 #include "shell/webview2/start_failure.hpp"
 #include "text/windows/wide_text.hpp"
@@ -262,6 +263,8 @@ void AppWindow::subscribe() {
             })
             .Get(),
         &token);
+
+    handle_downloads(web_view_.Get());
 
     web_view_->add_NavigationCompleted(
         make_handler<ICoreWebView2NavigationCompletedEventHandler>(
