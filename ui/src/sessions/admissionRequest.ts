@@ -1,16 +1,11 @@
 // The join password is checked by the cloud function `admitCandidate`, which alone (with the owner)
 // reads the session's password hash; it answers which join check failed, in the screens' order.
+import { postToFunction, type FunctionCallEffects } from "../shared/functionCall";
 import type { JoinRefusal } from "./admission";
 
 export type AdmissionVerdict = { admitted: true } | { admitted: false; refusal: JoinRefusal };
 
-export interface AdmissionEffects {
-  fetch: typeof fetch;
-  /** Base address of the cloud functions, without a trailing slash. */
-  functionsBaseUrl: string;
-  /** The signed-in account's ID token; the function refuses callers without one. */
-  idToken(): Promise<string | undefined>;
-}
+export type AdmissionEffects = FunctionCallEffects;
 
 const REFUSALS: Record<string, JoinRefusal> = {
   "not-found": "notFound",
@@ -32,14 +27,11 @@ export async function requestAdmission(
   video: boolean,
   effects: AdmissionEffects,
 ): Promise<AdmissionVerdict> {
-  const headers: Record<string, string> = { "Content-Type": "application/json" };
-  const token = await effects.idToken();
-  if (token) headers.Authorization = `Bearer ${token}`;
-  const response = await effects.fetch(`${effects.functionsBaseUrl}/admitCandidate`, {
-    method: "POST",
-    headers,
-    body: JSON.stringify(video ? { sessionId, password, video } : { sessionId, password }),
-  });
+  const response = await postToFunction(
+    effects,
+    "admitCandidate",
+    video ? { sessionId, password, video } : { sessionId, password },
+  );
   let answer: { error?: unknown; reason?: unknown } = {};
   try {
     answer = (await response.json()) as typeof answer;

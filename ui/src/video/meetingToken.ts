@@ -3,26 +3,16 @@
 import { useEffect, useState } from "react";
 import { currentIdToken } from "../sessions/sessionHostCalls";
 import { deployment } from "../shared/config";
+import { postToFunction, type FunctionCallEffects } from "../shared/functionCall";
 
-export interface MeetingTokenEffects {
-  fetch: typeof fetch;
-  functionsBaseUrl: string;
-  idToken(): Promise<string | undefined>;
-}
+export type MeetingTokenEffects = FunctionCallEffects;
 
 /** This account's token for the session's room; rejects with the function's message otherwise. */
 export async function requestMeetingToken(
   sessionId: string,
   effects: MeetingTokenEffects,
 ): Promise<string> {
-  const headers: Record<string, string> = { "Content-Type": "application/json" };
-  const token = await effects.idToken();
-  if (token) headers.Authorization = `Bearer ${token}`;
-  const response = await effects.fetch(`${effects.functionsBaseUrl}/createVideoRoom`, {
-    method: "POST",
-    headers,
-    body: JSON.stringify({ sessionId }),
-  });
+  const response = await postToFunction(effects, "createVideoRoom", { sessionId });
   const answer = (await response.json().catch(() => ({}))) as { token?: unknown; error?: unknown };
   if (response.ok && typeof answer.token === "string" && answer.token !== "") return answer.token;
   throw new Error(typeof answer.error === "string" ? answer.error : `status ${response.status}`);

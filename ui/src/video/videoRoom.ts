@@ -1,6 +1,8 @@
 // The page's own request for a Daily room, made through the cloud function `createVideoRoom`,
 // and the rule that picks and accepts the room URL from its answer.
 
+import { postToFunction, type FunctionCallEffects } from "../shared/functionCall";
+
 export const INVALID_JSON_MESSAGE = "Daily API returned invalid JSON.";
 export const INVALID_URL_PREFIX = "Invalid or missing video URL: ";
 
@@ -11,14 +13,9 @@ export interface VideoRoomRequest {
   sessionName: string;
 }
 
-export interface VideoRoomEffects {
-  fetch: typeof fetch;
-  /** Base address of the cloud functions, without a trailing slash. */
-  functionsBaseUrl: string;
+export interface VideoRoomEffects extends FunctionCallEffects {
   /** Every accepted room URL begins with this text (exact comparison, case included). */
   roomPrefix: string;
-  /** The signed-in account's ID token; the functions refuse callers without one. */
-  idToken(): Promise<string | undefined>;
 }
 
 function textAt(value: unknown, path: string[]): unknown {
@@ -52,13 +49,8 @@ export async function requestVideoRoom(
   effects: VideoRoomEffects,
 ): Promise<string> {
   console.log(`📡 Creating Daily video room for session: ${request.typedName}`);
-  const headers: Record<string, string> = { "Content-Type": "application/json" };
-  const token = await effects.idToken();
-  if (token) headers.Authorization = `Bearer ${token}`;
-  const response = await effects.fetch(`${effects.functionsBaseUrl}/createVideoRoom`, {
-    method: "POST",
-    headers,
-    body: JSON.stringify({ sessionName: request.sessionName }),
+  const response = await postToFunction(effects, "createVideoRoom", {
+    sessionName: request.sessionName,
   });
   console.log(`📥 Raw response status: ${response.status}`);
   const body = await response.text();
