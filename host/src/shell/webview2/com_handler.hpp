@@ -3,47 +3,64 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <utility>
 
 namespace quorel::shell::webview2 {
 
-template <class Interface, class Signature = decltype(&Interface::Invoke)>
-class Handler;
-
-// A WebView2 callback interface (one Invoke method) answered by a function. Reference-counted as
-// COM wants; the engine calls it on the UI thread.
-template <class Interface, class... Args>
-class Handler<Interface, HRESULT (Interface::*)(Args...)> final : public Interface {
+// IUnknown for our own COM objects: QueryInterface answers IUnknown and each of Interfaces (by the
+// IIDs given, in the same order; mingw has no __uuidof for the SDK's interfaces), the count is
+// atomic, and the last Release deletes the object. Objects start with one reference, which the
+// creator takes over (ComPtr::Attach).
+template <class... Interfaces>
+class ComObject : public Interfaces... {
   public:
-    Handler(const IID& iid, std::function<HRESULT(Args...)> invoke)
-        : iid_(iid), invoke_(std::move(invoke)) {}
-
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return invoke_(args...); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) final {
         if (out == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
+        const std::array<void*, sizeof...(Interfaces)> as{static_cast<Interfaces*>(this)...};
+        *out = IsEqualIID(iid, IID_IUnknown) ? as[0] : nullptr;
+        for (std::size_t i = 0; *out == nullptr && i < as.size(); ++i) {
+            if (IsEqualIID(iid, iids_[i])) *out = as[i];
         }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        if (*out == nullptr) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
+    ULONG STDMETHODCALLTYPE AddRef() final { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() final {
         const ULONG left = --references_;
         if (left == 0) delete this;
         return left;
     }
 
+  protected:
+    explicit ComObject(const std::array<IID, sizeof...(Interfaces)>& iids) : iids_(iids) {}
+    virtual ~ComObject() = default;
+
   private:
-    ~Handler() = default;
-    const IID iid_;
-    std::function<HRESULT(Args...)> invoke_;
+    const std::array<IID, sizeof...(Interfaces)> iids_;
     std::atomic<ULONG> references_{1};
+};
+
+template <class Interface, class Signature = decltype(&Interface::Invoke)>
+class Handler;
+
+// A WebView2 callback interface (one Invoke method) answered by a function; the engine calls it
+// on the UI thread.
+template <class Interface, class... Args>
+class Handler<Interface, HRESULT (Interface::*)(Args...)> final : public ComObject<Interface> {
+  public:
+    Handler(const IID& iid, std::function<HRESULT(Args...)> invoke)
+        : ComObject<Interface>({iid}), invoke_(std::move(invoke)) {}
+
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return invoke_(args...); }
+
+  private:
+    ~Handler() override = default;
+    std::function<HRESULT(Args...)> invoke_;
 };
 
 // make_handler<ICoreWebView2XEventHandler>(IID_ICoreWebView2XEventHandler, lambda)

@@ -1,8 +1,8 @@
 #include "shell/webview2/environment_options.hpp"
 
-#include <atomic>
 #include <cstring>
 
+#include "shell/webview2/com_handler.hpp"
 #include "shell/webview2/runtime_check.hpp"
 
 namespace quorel::shell::webview2 {
@@ -20,10 +20,12 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
     return S_OK;
 }
 
-class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
+class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegistration> {
   public:
     SchemeRegistration(std::wstring scheme, std::wstring origin)
-        : scheme_(std::move(scheme)), origin_(std::move(origin)) {}
+        : ComObject({IID_ICoreWebView2CustomSchemeRegistration}),
+          scheme_(std::move(scheme)),
+          origin_(std::move(origin)) {}
 
     HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* out) override {
         return copy_out(scheme_, out);
@@ -50,36 +52,20 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
     }
     HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL) override { return E_NOTIMPL; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) ||
-            IsEqualIID(iid, IID_ICoreWebView2CustomSchemeRegistration)) {
-            *out = static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
   private:
-    ~SchemeRegistration() = default;
+    ~SchemeRegistration() override = default;
     std::wstring scheme_;
     std::wstring origin_;
     BOOL secure_ = TRUE;
-    std::atomic<ULONG> references_{1};
 };
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions4 {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
   public:
     EnvironmentOptions(std::wstring arguments, ComPtr<ICoreWebView2CustomSchemeRegistration> scheme)
-        : arguments_(std::move(arguments)), scheme_(std::move(scheme)) {}
+        : ComObject({IID_ICoreWebView2EnvironmentOptions, IID_ICoreWebView2EnvironmentOptions4}),
+          arguments_(std::move(arguments)),
+          scheme_(std::move(scheme)) {}
 
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* out) override {
         return copy_out(arguments_, out);
@@ -119,30 +105,10 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
         return E_NOTIMPL;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-        } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions4)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
   private:
-    ~EnvironmentOptions() = default;
+    ~EnvironmentOptions() override = default;
     std::wstring arguments_;
     ComPtr<ICoreWebView2CustomSchemeRegistration> scheme_;
-    std::atomic<ULONG> references_{1};
 };
 
 }  // namespace
