@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -59,8 +60,7 @@ TEST(WebView2Options, CarryTheSwitchesAndTheAppScheme) {
     ICoreWebView2CustomSchemeRegistration** list = nullptr;
     ASSERT_EQ(schemes->GetCustomSchemeRegistrations(&count, &list), S_OK);
     ASSERT_EQ(count, 1u);
-    ComPtr<ICoreWebView2CustomSchemeRegistration> scheme;
-    scheme.Attach(list[0]);
+    const ComPtr<ICoreWebView2CustomSchemeRegistration> scheme = adopt(list[0]);
     CoTaskMemFree(list);
     ASSERT_EQ(scheme->get_SchemeName(&value), S_OK);
     EXPECT_EQ(take(value), L"app");
@@ -95,6 +95,39 @@ TEST(WebView2Handler, InvokesTheFunctionAndAnswersItsInterface) {
     EXPECT_EQ(
         query(handler.Get(), IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, other),
         E_NOINTERFACE);
+}
+
+TEST(WebView2ComObjects, CountReferencesAndTheLastReleaseFreesThem) {
+    const auto captured = std::make_shared<int>(0);
+    ICoreWebView2NavigationCompletedEventHandler* handler =
+        make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+            IID_ICoreWebView2NavigationCompletedEventHandler,
+            [captured](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) { return S_OK; })
+            .Detach();
+    ASSERT_EQ(captured.use_count(), 2);
+    EXPECT_EQ(handler->AddRef(), 2u);
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(handler->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown->Release(), 2u);
+    EXPECT_EQ(handler->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(handler->Release(), 1u);
+    EXPECT_EQ(captured.use_count(), 2) << "freed while still referenced";
+    EXPECT_EQ(handler->Release(), 0u);
+    EXPECT_EQ(captured.use_count(), 1) << "the last Release frees the handler and its function";
+
+    // The options are the caller's alone, and they hold the scheme registration's last reference.
+    ICoreWebView2EnvironmentOptions* options =
+        make_environment_options(L"", L"app", L"app://quorel").Detach();
+    ComPtr<ICoreWebView2EnvironmentOptions4> schemes;
+    ASSERT_EQ(query(options, IID_ICoreWebView2EnvironmentOptions4, schemes), S_OK);
+    UINT32 count = 0;
+    ICoreWebView2CustomSchemeRegistration** list = nullptr;
+    ASSERT_EQ(schemes->GetCustomSchemeRegistrations(&count, &list), S_OK);
+    ICoreWebView2CustomSchemeRegistration* scheme = list[0];
+    CoTaskMemFree(list);
+    schemes.Reset();
+    EXPECT_EQ(options->Release(), 0u);
+    EXPECT_EQ(scheme->Release(), 0u);
 }
 
 TEST(WebView2UserData, ProfileOptionOrLocalAppData) {

@@ -173,9 +173,9 @@ void AppWindow::subscribe() {
                 if (!parts || !page::is_app_url(url)) return S_OK;
                 const page::AssetResponse response = page::respond_to_asset_request(
                     assets_, parts->path, policy_, page::CspDelivery::Header);
-                ComPtr<IStream> body;
-                body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
-                                              static_cast<UINT>(response.body.size())));
+                const ComPtr<IStream> body =
+                    adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
+                                            static_cast<UINT>(response.body.size())));
                 ComPtr<ICoreWebView2WebResourceResponse> answer;
                 if (SUCCEEDED(environment_->CreateWebResourceResponse(
                         body.Get(), response.status, widen(response.reason).c_str(),

@@ -14,7 +14,7 @@ namespace quorel::shell::webview2 {
 // IUnknown for our own COM objects: QueryInterface answers IUnknown and each of Interfaces (by the
 // IIDs given, in the same order; mingw has no __uuidof for the SDK's interfaces), the count is
 // atomic, and the last Release deletes the object. Objects start with one reference, which the
-// creator takes over (ComPtr::Attach).
+// creator takes over (adopt, below).
 template <class... Interfaces>
 class ComObject : public Interfaces... {
   public:
@@ -45,6 +45,16 @@ class ComObject : public Interfaces... {
     std::atomic<ULONG> references_{1};
 };
 
+// A ComPtr that takes over a reference the caller already holds (a new object, a reference a
+// call handed out). Not ComPtr::Attach: mingw-w64's adds a reference of its own (WRL's does not),
+// so what it is given is never freed.
+template <class T>
+Microsoft::WRL::ComPtr<T> adopt(T* owned) {
+    Microsoft::WRL::ComPtr<T> out(owned);
+    if (owned != nullptr) owned->Release();
+    return out;
+}
+
 template <class Interface, class Signature = decltype(&Interface::Invoke)>
 class Handler;
 
@@ -66,9 +76,7 @@ class Handler<Interface, HRESULT (Interface::*)(Args...)> final : public ComObje
 // make_handler<ICoreWebView2XEventHandler>(IID_ICoreWebView2XEventHandler, lambda)
 template <class Interface, class F>
 Microsoft::WRL::ComPtr<Interface> make_handler(const IID& iid, F&& invoke) {
-    Microsoft::WRL::ComPtr<Interface> out;
-    out.Attach(new Handler<Interface>(iid, std::forward<F>(invoke)));
-    return out;
+    return adopt<Interface>(new Handler<Interface>(iid, std::forward<F>(invoke)));
 }
 
 }  // namespace quorel::shell::webview2

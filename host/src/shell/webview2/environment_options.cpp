@@ -115,11 +115,9 @@ class EnvironmentOptions final
 
 ComPtr<ICoreWebView2EnvironmentOptions> make_environment_options(
     const std::wstring& browser_arguments, const std::wstring& scheme, const std::wstring& origin) {
-    ComPtr<ICoreWebView2CustomSchemeRegistration> registration;
-    registration.Attach(new SchemeRegistration(scheme, origin));
-    ComPtr<ICoreWebView2EnvironmentOptions> options;
-    options.Attach(new EnvironmentOptions(browser_arguments, registration));
-    return options;
+    return adopt<ICoreWebView2EnvironmentOptions>(new EnvironmentOptions(
+        browser_arguments,
+        adopt<ICoreWebView2CustomSchemeRegistration>(new SchemeRegistration(scheme, origin))));
 }
 
 }  // namespace quorel::shell::webview2
