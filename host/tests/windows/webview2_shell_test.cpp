@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "page/app_origin.hpp"
 #include "page/web_view_switches.hpp"
 #include "shell/webview2/com_handler.hpp"
+#include "shell/webview2/engine_text.hpp"
 #include "shell/webview2/environment_options.hpp"
 #include "shell/webview2/runtime_check.hpp"
 #include "shell/webview2/thread_runner.hpp"
@@ -29,23 +31,17 @@ HRESULT query(IUnknown* from, const IID& iid, ComPtr<T>& out) {
     return from->QueryInterface(iid, reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
 }
 
-std::wstring take(LPWSTR text) {
-    std::wstring out = text != nullptr ? text : L"";
-    CoTaskMemFree(text);
-    return out;
-}
-
 TEST(WebView2Options, CarryTheSwitchesAndTheAppScheme) {
     const std::wstring origin = L"app://quorel";
     ComPtr<ICoreWebView2EnvironmentOptions> options = make_environment_options(
         text::widen(page::kWebViewSwitches), text::widen(page::kScheme), origin);
     LPWSTR value = nullptr;
     ASSERT_EQ(options->get_AdditionalBrowserArguments(&value), S_OK);
-    EXPECT_EQ(take(value),
+    EXPECT_EQ(take_wide(value),
               L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
               L"--autoplay-policy=no-user-gesture-required");
     ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(&value), S_OK);
-    EXPECT_EQ(take(value), kMinimumRuntimeVersion);
+    EXPECT_EQ(take_wide(value), kMinimumRuntimeVersion);
 
     ComPtr<ICoreWebView2EnvironmentOptions4> schemes;
     ASSERT_EQ(query(options.Get(), IID_ICoreWebView2EnvironmentOptions4, schemes), S_OK);
@@ -63,7 +59,7 @@ TEST(WebView2Options, CarryTheSwitchesAndTheAppScheme) {
     const ComPtr<ICoreWebView2CustomSchemeRegistration> scheme = adopt(list[0]);
     CoTaskMemFree(list);
     ASSERT_EQ(scheme->get_SchemeName(&value), S_OK);
-    EXPECT_EQ(take(value), L"app");
+    EXPECT_EQ(take_wide(value), L"app");
     BOOL flag = FALSE;
     scheme->get_TreatAsSecure(&flag);
     EXPECT_TRUE(flag) << "a secure context (camera, crypto.subtle)";
@@ -72,8 +68,22 @@ TEST(WebView2Options, CarryTheSwitchesAndTheAppScheme) {
     LPWSTR* origins = nullptr;
     ASSERT_EQ(scheme->GetAllowedOrigins(&count, &origins), S_OK);
     ASSERT_EQ(count, 1u);
-    EXPECT_EQ(take(origins[0]), origin);
+    EXPECT_EQ(take_wide(origins[0]), origin);
     CoTaskMemFree(origins);
+}
+
+// What the engine hands out on a failed call is null: the empty text, not a crash.
+TEST(WebView2EngineText, TakenAsUtf8OrAsItIs) {
+    const auto engine_copy = [](const std::wstring& text) {
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+        std::memcpy(copy, text.c_str(), bytes);
+        return copy;
+    };
+    EXPECT_EQ(take(engine_copy(L"caf\u00e9 \U0001F600")), "caf\xc3\xa9 \xf0\x9f\x98\x80");
+    EXPECT_EQ(take_wide(engine_copy(L"C:\\Users\\\u00e9")), L"C:\\Users\\\u00e9");
+    EXPECT_EQ(take(nullptr), "");
+    EXPECT_EQ(take_wide(nullptr), L"");
 }
 
 TEST(WebView2Handler, InvokesTheFunctionAndAnswersItsInterface) {

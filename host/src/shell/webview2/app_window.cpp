@@ -15,6 +15,7 @@
 #include "page/web_view_switches.hpp"
 #include "shell/webview2/com_handler.hpp"
 #include "shell/webview2/download_handler.hpp"
+#include "shell/webview2/engine_text.hpp"
 #include "shell/webview2/environment_options.hpp"
 #include "shell/webview2/start_failure.hpp"
 #include "text/windows/wide_text.hpp"
@@ -23,20 +24,12 @@ namespace quorel::shell::webview2 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-using text::narrow;
 using text::widen;
 
 constexpr wchar_t kClassName[] = L"QuorelMainWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr int kLogicalWidth = 800;
 constexpr int kLogicalHeight = 600;
-
-// Text the engine hands out (CoTaskMem), as UTF-8; the engine's copy is freed.
-std::string take(LPWSTR text) {
-    std::string out = text != nullptr ? narrow(text) : std::string();
-    CoTaskMemFree(text);
-    return out;
-}
 
 std::string hresult_text(HRESULT result) {
     char buffer[16];

@@ -10,6 +10,7 @@
 #include "page/download_event.hpp"
 #include "page/download_target.hpp"
 #include "shell/webview2/com_handler.hpp"
+#include "shell/webview2/engine_text.hpp"
 #include "text/windows/wide_text.hpp"
 
 namespace quorel::shell::webview2 {
@@ -18,12 +19,6 @@ namespace {
 using Microsoft::WRL::ComPtr;
 using text::narrow;
 using text::widen;
-
-std::string take(LPWSTR text) {
-    std::string out = text != nullptr ? narrow(text) : std::string();
-    CoTaskMemFree(text);
-    return out;
-}
 
 bool taken(const std::filesystem::path& path) {
     std::error_code error;
@@ -87,8 +82,7 @@ void handle_downloads(ICoreWebView2* web_view) {
                 }
                 // The engine proposes the user's download folder and the page's file name.
                 args->get_ResultFilePath(&proposed);
-                const std::filesystem::path suggested(proposed != nullptr ? proposed : L"");
-                CoTaskMemFree(proposed);
+                const std::filesystem::path suggested(take_wide(proposed));
                 const auto target = page::download_target(
                     suggested.parent_path(), narrow(suggested.filename().wstring()), taken);
                 if (!target.ok()) {
