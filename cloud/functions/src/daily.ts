@@ -1,3 +1,5 @@
+import { type CallFailure, postJson } from "./postJson";
+
 /** Rooms and meeting tokens at the video-call service's REST interface. */
 export interface RoomService {
   createRoom(name: string): Promise<RoomOutcome>;
@@ -11,9 +13,8 @@ export interface TokenParty {
   expiresAt: number;
 }
 
-type Failure = { ok: false; kind: "unreachable" | "refused" | "malformed"; status?: number };
-export type RoomOutcome = { ok: true; url: string; name: string } | Failure;
-export type TokenOutcome = { ok: true; token: string } | Failure;
+export type RoomOutcome = { ok: true; url: string; name: string } | CallFailure;
+export type TokenOutcome = { ok: true; token: string } | CallFailure;
 
 export interface DailySettings {
   /** e.g. https://api.daily.co/v1 */
@@ -32,29 +33,17 @@ export function dailyRooms(
   async function post(
     path: string,
     body: unknown,
-  ): Promise<{ ok: true; json: Record<string, unknown> } | Failure> {
-    let response: Response;
-    try {
-      response = await fetchImpl(`${base}${path}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", Authorization: `Bearer ${settings.apiKey}` },
-        body: JSON.stringify(body),
-      });
-    } catch {
-      return { ok: false, kind: "unreachable" };
-    }
-    if (!response.ok) {
-      await response.body?.cancel();
-      return { ok: false, kind: "refused", status: response.status };
-    }
-    try {
-      const json = (await response.json()) as unknown;
-      if (typeof json === "object" && json !== null)
-        return { ok: true, json: json as Record<string, unknown> };
-    } catch {
-      // falls through to malformed
-    }
-    return { ok: false, kind: "malformed", status: response.status };
+  ): Promise<{ ok: true; json: Record<string, unknown> } | CallFailure> {
+    const answer = await postJson(
+      fetchImpl,
+      `${base}${path}`,
+      { Authorization: `Bearer ${settings.apiKey}` },
+      body,
+    );
+    if (!answer.ok) return answer;
+    if (typeof answer.json === "object" && answer.json !== null)
+      return { ok: true, json: answer.json as Record<string, unknown> };
+    return { ok: false, kind: "malformed", status: answer.status };
   }
   return {
     async createRoom(name) {

@@ -1,11 +1,11 @@
+import { type CallFailure, postJson } from "./postJson";
+
 /** The generate-content call of a Gemini model over REST. */
 export interface TextModel {
   generate(prompt: string): Promise<ModelOutcome>;
 }
 
-export type ModelOutcome =
-  | { ok: true; answer: unknown }
-  | { ok: false; kind: "unreachable" | "refused" | "malformed"; status?: number };
+export type ModelOutcome = { ok: true; answer: unknown } | CallFailure;
 
 export interface GeminiSettings {
   /** e.g. https://generativelanguage.googleapis.com/v1beta */
@@ -18,28 +18,16 @@ export function geminiModel(settings: GeminiSettings, fetchImpl: typeof fetch = 
   const url = `${settings.baseUrl.replace(/\/+$/, "")}/models/${encodeURIComponent(settings.model)}:generateContent`;
   return {
     async generate(prompt) {
-      let response: Response;
-      try {
-        response = await fetchImpl(url, {
-          method: "POST",
-          headers: { "Content-Type": "application/json", "x-goog-api-key": settings.apiKey },
-          body: JSON.stringify({
-            contents: [{ role: "user", parts: [{ text: prompt }] }],
-            generationConfig: { temperature: 0.2, maxOutputTokens: 1024 },
-          }),
-        });
-      } catch {
-        return { ok: false, kind: "unreachable" };
-      }
-      if (!response.ok) {
-        await response.body?.cancel();
-        return { ok: false, kind: "refused", status: response.status };
-      }
-      try {
-        return { ok: true, answer: await response.json() };
-      } catch {
-        return { ok: false, kind: "malformed", status: response.status };
-      }
+      const answer = await postJson(
+        fetchImpl,
+        url,
+        { "x-goog-api-key": settings.apiKey },
+        {
+          contents: [{ role: "user", parts: [{ text: prompt }] }],
+          generationConfig: { temperature: 0.2, maxOutputTokens: 1024 },
+        },
+      );
+      return answer.ok ? { ok: true, answer: answer.json } : answer;
     },
   };
 }
