@@ -25,8 +25,6 @@ interface BackChannel {
   longPoll: boolean;
   timer?: NodeJS.Timeout;
   written: number;
-  /** When data was last written (performance.now()); undefined before the first write. */
-  lastWriteAt?: number;
 }
 
 const KEEPALIVE_MS = 20_000;
@@ -41,12 +39,6 @@ export const MAX_MAPS_PER_POST = 1000;
 export const MAX_UNACKED_BYTES = 64 * 1024 * 1024;
 /** A streaming back channel is ended after this much, so the client's next GET acknowledges it. */
 const STREAM_RENEW_BYTES = 1024 * 1024;
-/**
- * Browsers report a streaming response's progress to the page at most this often (Chromium holds
- * later chunks back for up to 50 ms), but deliver a completed response at once. Data that follows
- * other data this closely therefore ends the response, and the client's next GET carries on.
- */
-const PROGRESS_INTERVAL_MS = 50;
 /** Open channels; past this the least recently active one without a back channel is dropped. */
 export const MAX_CHANNELS = 1000;
 
@@ -166,10 +158,10 @@ class ChannelSession {
     back.written += text.length;
     this.lastWritten = ready[ready.length - 1].id;
     this.lastActive = Date.now();
-    const now = performance.now();
-    const close = back.lastWriteAt !== undefined && now - back.lastWriteAt < PROGRESS_INTERVAL_MS;
-    back.lastWriteAt = now;
-    if (back.longPoll || close || back.written >= STREAM_RENEW_BYTES) this.detach(true);
+    // A streaming response stays open however closely data follows data: the web SDK reads it as
+    // a fetch stream, which hands the page each chunk as it arrives, while ending it would make
+    // the next message wait for the client's next GET.
+    if (back.longPoll || back.written >= STREAM_RENEW_BYTES) this.detach(true);
     else this.arm(back);
   }
 

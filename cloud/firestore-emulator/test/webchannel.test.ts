@@ -251,4 +251,50 @@ describe("WebChannel transport", () => {
     const [[arr]] = chunks(first) as Array<Array<[number, unknown[]]>>;
     assert.deepEqual(arr[1], ["noop"]);
   });
+
+  it("keeps a streaming back channel open while commits follow each other closely", async () => {
+    const name = `${ROOT}/sessionJoins/wc-stream`;
+    await rest(emu.base, "PATCH", "sessionJoins/wc-stream", {
+      fields: { n: { integerValue: "0" } },
+    });
+    const ch = new Channel(emu.base, "Listen");
+    await ch.open({ database: DB, addTarget: { documents: { documents: [name] }, targetId: 2 } });
+    await ch.poll(); // the first state
+    let body = "";
+    let ended = false;
+    let onData = () => {};
+    const req = request(
+      ch.url({ SID: ch.sid, RID: "rpc", TYPE: "xmlhttp", CI: "0", AID: String(ch.aid) }),
+      (res) => {
+        res.setEncoding("utf8");
+        res.on("data", (d: string) => {
+          body += d;
+          onData();
+        });
+        res.on("end", () => {
+          ended = true;
+          onData();
+        });
+      },
+    );
+    req.end();
+    const seen = (n: string) => body.includes(`"integerValue":"${n}"`);
+    const arrived = (n: string) =>
+      new Promise<void>((resolve) => {
+        onData = () => (seen(n) || ended) && resolve();
+        onData();
+      });
+    try {
+      for (const n of ["1", "2", "3"]) {
+        await rest(emu.base, "PATCH", "sessionJoins/wc-stream", {
+          fields: { n: { integerValue: n } },
+        });
+        await arrived(n);
+        // Each commit reaches the reader on the response it holds, without a new GET.
+        assert.ok(seen(n) && !ended, `commit ${n} on the open response: ${body}`);
+      }
+    } finally {
+      req.destroy();
+    }
+  });
 });
