@@ -46,7 +46,10 @@ try {
         await page.evaluate(`bench.listenMany(${JSON.stringify(mine)})`);
         listeners.push(page);
       }
-      await call(writer, "read", ids[0]); // the writer's streams are open before timing starts
+      // The writer's streams are open before timing starts: a read opens Listen, a write that
+      // changes nothing opens Write (the SDK opens each on first use).
+      await call(writer, "read", ids[0]);
+      await call(writer, "update", ids[0], { status: "active" });
       const eachMs = (await writer.evaluate(
         `bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`,
       )) as number;
