@@ -4,18 +4,9 @@
 // Prints p50, p95, min and max (goal: p95 at most 1.5 s); the candidate's screen looks for changes
 // every half second and writes one at most once a second. Then the same for a tool living half a
 // second, from its start to its detection in the interviewer's timeline.
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import type { RunningApp } from "../lib/app.ts";
-import * as cloud from "../lib/cloud.ts";
 import {
-  activeSession,
-  newSessionId,
-  openMonitor,
-  openParty,
-  signIn,
-  startTool,
+  partyFolder,
+  startLiveMonitor,
   stopTool,
   waitFor,
   waitForNoRow,
@@ -30,35 +21,18 @@ function percentile(sorted: number[], p: number): number {
   return sorted[Math.min(sorted.length, rank) - 1];
 }
 
-const opened: RunningApp[] = [];
-const profiles = await mkdtemp(path.join(tmpdir(), "quorel-latency-"));
+const parties = partyFolder("quorel-latency-");
 let exitCode = 0;
 try {
-  const owner = await cloud.createAccount({ verified: true });
-  const cand = await cloud.createAccount({ verified: true });
-  const [interviewer, candidate] = await Promise.all([
-    openParty(path.join(profiles, "interviewer"), opened),
-    openParty(path.join(profiles, "candidate"), opened),
-  ]);
-  await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
-  const sessionId = newSessionId("Bn");
-  await cloud.seedSession(sessionId, activeSession(owner, cand));
-  await Promise.all([openMonitor(interviewer, sessionId), openMonitor(candidate, sessionId)]);
-  await waitFor(
-    interviewer.page,
-    "the candidate's processes",
-    `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
-    null,
-    60000,
-  );
+  await parties.create();
+  const { interviewer } = await startLiveMonitor(parties, "Bn");
 
-  const folder = path.join(profiles, "tools", "interview coder");
   const samples: number[] = [];
   for (let run = 0; run < RUNS; run++) {
     // Start at a random phase of the candidate's timers.
     await new Promise((r) => setTimeout(r, Math.random() * 3000));
     const started = performance.now();
-    const tool = await startTool(folder);
+    const tool = await parties.startTool("interview coder");
     await waitForRow(interviewer.page, "suspicious-card", "Interview Coder", tool.pid, 60000);
     samples.push(performance.now() - started);
     await stopTool(tool);
@@ -79,7 +53,7 @@ try {
   for (let run = 0; run < RUNS; run++) {
     await new Promise((r) => setTimeout(r, Math.random() * 3000));
     const started = performance.now();
-    const tool = await startTool(folder, "sleep", 0.5);
+    const tool = await parties.startTool("interview coder", "sleep", 0.5);
     try {
       await waitFor(
         interviewer.page,
@@ -100,7 +74,6 @@ try {
   console.error("detection latency benchmark failed:", error);
   exitCode = 1;
 } finally {
-  for (const app of opened) await app.close().catch(() => {});
-  await rm(profiles, { recursive: true, force: true });
+  await parties.dispose();
 }
 process.exit(exitCode);

@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before } from "node:test";
 import type { Page } from "playwright-core";
 import { launchApp, type RunningApp } from "./app.ts";
-import type { Account, FieldValue } from "./cloud.ts";
+import { createAccount, seedSession, type Account, type FieldValue } from "./cloud.ts";
 
 export interface Party {
   app: RunningApp;
@@ -219,33 +219,33 @@ export async function stopTool(child: ChildProcess): Promise<void> {
 }
 
 /**
- * For the enclosing suite: a temporary folder holding its windows' profiles and its tool copies.
- * Windows opened and tools started through it are closed and stopped after the suite.
+ * A temporary folder holding windows' profiles and tool copies: `create()` makes it; `dispose()`
+ * closes the windows opened and stops the tools started through it, and removes it.
  */
-export function useSuiteFolder(prefix: string) {
+export function partyFolder(prefix: string) {
   let folder = "";
   const opened: RunningApp[] = [];
   const tools: ChildProcess[] = [];
-  before(async () => {
-    folder = await mkdtemp(path.join(tmpdir(), prefix));
-  });
-  after(async () => {
-    for (const child of tools) await stopTool(child);
-    for (const app of opened) await app.close().catch(() => {});
-    await rm(folder, { recursive: true, force: true });
-  });
   const toolFolder = (name: string) => path.join(folder, "tools", name);
   return {
+    async create(): Promise<void> {
+      folder = await mkdtemp(path.join(tmpdir(), prefix));
+    },
+    async dispose(): Promise<void> {
+      for (const child of tools) await stopTool(child);
+      for (const app of opened) await app.close().catch(() => {});
+      await rm(folder, { recursive: true, force: true });
+    },
     get folder() {
       return folder;
     },
-    /** A window with its own profile `name` in the suite's folder (the same name: the same profile). */
+    /** A window with its own profile `name` in the folder (the same name: the same profile). */
     openWindow: (name: string, env?: Record<string, string>) =>
       openParty(path.join(folder, name), opened, env),
     toolFolder,
     /**
-     * A tool copy under tools/`name` (living `seconds`, about ten minutes by default), stopped after
-     * the suite unless it ended or the test stopped it first.
+     * A tool copy under tools/`name` (living `seconds`, about ten minutes by default), stopped on
+     * dispose unless it ended or was stopped first.
      */
     async startTool(name: string, file?: string, seconds?: number): Promise<ChildProcess> {
       const child = await startTool(toolFolder(name), file, seconds);
@@ -253,6 +253,15 @@ export function useSuiteFolder(prefix: string) {
       return child;
     },
   };
+}
+export type PartyFolder = ReturnType<typeof partyFolder>;
+
+/** The enclosing suite's party folder, made before its tests and disposed of after them. */
+export function useSuiteFolder(prefix: string): PartyFolder {
+  const parties = partyFolder(prefix);
+  before(() => parties.create());
+  after(() => parties.dispose());
+  return parties;
 }
 
 // ---- session documents ----
@@ -287,6 +296,32 @@ export function activeSession(
     candidateUserId: cand.uid,
     ...extra,
   };
+}
+
+/**
+ * Both parties of a started session in their own windows (profiles "interviewer" and "candidate"),
+ * signed in with new accounts, on the live monitor, once the candidate's first processes show on
+ * the interviewer's screen.
+ */
+export async function startLiveMonitor(parties: PartyFolder, sessionPrefix: string) {
+  const owner = await createAccount({ verified: true });
+  const cand = await createAccount({ verified: true });
+  const [interviewer, candidate] = await Promise.all([
+    parties.openWindow("interviewer"),
+    parties.openWindow("candidate"),
+  ]);
+  await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
+  const sessionId = newSessionId(sessionPrefix);
+  await seedSession(sessionId, activeSession(owner, cand));
+  await Promise.all([openMonitor(interviewer, sessionId), openMonitor(candidate, sessionId)]);
+  await waitFor(
+    interviewer.page,
+    "the candidate's processes",
+    `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
+    null,
+    60_000,
+  );
+  return { owner, cand, interviewer, candidate, sessionId };
 }
 
 /** The candidate's consent before a join completes: waits for the notice and agrees. */

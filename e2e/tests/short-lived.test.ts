@@ -6,10 +6,7 @@ import { once } from "node:events";
 import { describe, before, test } from "node:test";
 import * as cloud from "../lib/cloud.ts";
 import {
-  activeSession,
-  newSessionId,
-  openMonitor,
-  signIn,
+  startLiveMonitor,
   testIdText,
   useSuiteFolder,
   waitFor,
@@ -23,26 +20,10 @@ const suite = useSuiteFolder("quorel-short-lived-");
 
 describe("short-lived tools", () => {
   let interviewer: Party;
-  let candidate: Party;
-  const sessionId = newSessionId("Sl");
+  let sessionId = "";
 
   before(async () => {
-    const owner = await cloud.createAccount({ verified: true });
-    const cand = await cloud.createAccount({ verified: true });
-    [interviewer, candidate] = await Promise.all([
-      suite.openWindow("interviewer"),
-      suite.openWindow("candidate"),
-    ]);
-    await Promise.all([signIn(interviewer, owner), signIn(candidate, cand)]);
-    await cloud.seedSession(sessionId, activeSession(owner, cand));
-    await Promise.all([openMonitor(interviewer, sessionId), openMonitor(candidate, sessionId)]);
-    await waitFor(
-      interviewer.page,
-      "the candidate's processes",
-      `return Number(document.querySelector('[data-testid="figure-total"]')?.textContent) > 0;`,
-      null,
-      60_000,
-    );
+    ({ interviewer, sessionId } = await startLiveMonitor(suite, "Sl"));
   });
 
   test(`a tool living ${LIFE_SECONDS} s shows in the interviewer's timeline in ${RUNS} of ${RUNS} runs`, async () => {
