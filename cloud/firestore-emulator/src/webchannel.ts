@@ -249,18 +249,16 @@ export class WebChannelServer {
         res.writeHead(400, { "Content-Type": "text/plain" }).end("Error: bad request");
         return true;
       }
-      const openBefore = session.backOpen;
       session.acknowledge(Number(q.get("AID")));
-      this.deliver(session, form);
-      session.flush(); // the answers go out before the reply counts them
-      const reply = [
-        openBefore || session.backOpen ? 1 : 0,
-        session.lastWritten,
-        session.unackedBytes,
-      ];
+      // The reply counts only what the back channel has carried so far, and leaves before the
+      // messages are handled: the client sends one POST at a time, so its next message (a write
+      // made on this one's answer) need not wait for this reply behind the answer.
+      const reply = [session.backOpen ? 1 : 0, session.lastWritten, session.unackedBytes];
       res
         .writeHead(200, { "Content-Type": "text/plain; charset=utf-8" })
         .end(chunk(JSON.stringify(reply)));
+      this.deliver(session, form);
+      session.flush();
       return true;
     }
     res.writeHead(405).end();
