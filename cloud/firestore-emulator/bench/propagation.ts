@@ -1,8 +1,13 @@
 // Prints how fast the stand-in carries writes to listeners: the time from a write on one browser
 // context to the snapshot in another (p50, p95), and writes per second, with 1 and 50 listening
-// sessions; plus the host's REST PATCH rate. Figures only, nothing is judged.
+// sessions, in memory and (50 sessions) saved to a data file as the local cloud runs it; plus the
+// host's REST PATCH rate. Figures only, nothing is judged.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Page } from "playwright-core";
 import {
+  type Running,
   call,
   launchBrowser,
   openPage,
@@ -23,60 +28,69 @@ function percentile(sorted: number[], p: number): number {
 }
 
 const emu = await startEmulator();
+// The local cloud keeps its documents in a data file: every answer and listener message then waits
+// for the commit's fdatasync. Those runs go to a stand-in of their own.
+const dataDir = mkdtempSync(join(tmpdir(), "firestore-bench-"));
+const saved = await startEmulator({ dataFile: join(dataDir, "firestore.json") });
 const pages = await startPageServer();
 const browser = await launchBrowser();
-try {
-  for (const transport of [false, true]) {
-    for (const sessions of [1, 50]) {
-      await fetch(`${emu.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, {
-        method: "DELETE",
-      });
-      const ids = Array.from({ length: sessions }, (_, i) => `bench${String(i).padStart(3, "0")}`);
-      for (const id of ids)
-        await rest(emu.base, "PATCH", `sessionJoins/${id}`, {
-          fields: { status: { stringValue: "active" } },
-        });
-      const writer = await openPage(browser, pages.url, emu.port, transport);
-      // Listening sessions spread over a few contexts, each with its own SDK and channels.
-      const listeners: Page[] = [];
-      const groups = Math.min(LISTENER_CONTEXTS, sessions);
-      for (let g = 0; g < groups; g++) {
-        const page = await openPage(browser, pages.url, emu.port, transport);
-        const mine = ids.filter((_, i) => i % groups === g);
-        await page.evaluate(`bench.listenMany(${JSON.stringify(mine)})`);
-        listeners.push(page);
-      }
-      // The writer's streams are open before timing starts: a read opens Listen, a write that
-      // changes nothing opens Write (the SDK opens each on first use).
-      await call(writer, "read", ids[0]);
-      await call(writer, "update", ids[0], { status: "active" });
-      const eachMs = (await writer.evaluate(
-        `bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`,
-      )) as number;
-      let all: number[] = [];
-      for (const page of listeners) {
-        await page.waitForFunction(
-          `bench.latencies.length >= ${Math.floor(SEQUENTIAL_WRITES / listeners.length) - 1}`,
-          undefined,
-          { timeout: 60_000 },
-        );
-        all = all.concat((await page.evaluate("bench.latencies")) as number[]);
-      }
-      const burstMs = (await writer.evaluate(
-        `bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`,
-      )) as number;
-      all.sort((x, y) => x - y);
-      const mode = transport ? "long-polling" : "streaming";
-      // The goal holds for 50 listening sessions: p95 within 20 ms streaming, 60 ms long-polling.
-      const goal = sessions === 50 ? ` (goal ≤ ${transport ? 60 : 20} ms)` : "";
-      console.log(
-        `firestore stand-in, ${mode}, ${sessions} listening session(s): propagation p50 ${percentile(all, 50).toFixed(1)} ms, ` +
-          `p95 ${percentile(all, 95).toFixed(1)} ms${goal} (${all.length} snapshots); ` +
-          `writes/s one at a time ${((SEQUENTIAL_WRITES * 1000) / eachMs).toFixed(0)}, pipelined ${((BURST_WRITES * 1000) / burstMs).toFixed(0)}`,
-      );
-      for (const page of [writer, ...listeners]) await page.context().close();
-    }
+
+/** Times SEQUENTIAL_WRITES writes from one context as seen by `sessions` listening sessions. */
+async function measure(target: Running, longPolling: boolean, sessions: number, note = "") {
+  await fetch(`${target.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, {
+    method: "DELETE",
+  });
+  const ids = Array.from({ length: sessions }, (_, i) => `bench${String(i).padStart(3, "0")}`);
+  for (const id of ids)
+    await rest(target.base, "PATCH", `sessionJoins/${id}`, {
+      fields: { status: { stringValue: "active" } },
+    });
+  const writer = await openPage(browser, pages.url, target.port, longPolling);
+  // Listening sessions spread over a few contexts, each with its own SDK and channels.
+  const listeners: Page[] = [];
+  const groups = Math.min(LISTENER_CONTEXTS, sessions);
+  for (let g = 0; g < groups; g++) {
+    const page = await openPage(browser, pages.url, target.port, longPolling);
+    const mine = ids.filter((_, i) => i % groups === g);
+    await page.evaluate(`bench.listenMany(${JSON.stringify(mine)})`);
+    listeners.push(page);
   }
+  // The writer's streams are open before timing starts: a read opens Listen, a write that
+  // changes nothing opens Write (the SDK opens each on first use).
+  await call(writer, "read", ids[0]);
+  await call(writer, "update", ids[0], { status: "active" });
+  const eachMs = (await writer.evaluate(
+    `bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`,
+  )) as number;
+  let all: number[] = [];
+  for (const page of listeners) {
+    await page.waitForFunction(
+      `bench.latencies.length >= ${Math.floor(SEQUENTIAL_WRITES / listeners.length) - 1}`,
+      undefined,
+      { timeout: 60_000 },
+    );
+    all = all.concat((await page.evaluate("bench.latencies")) as number[]);
+  }
+  const burstMs = (await writer.evaluate(
+    `bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`,
+  )) as number;
+  all.sort((x, y) => x - y);
+  const mode = longPolling ? "long-polling" : "streaming";
+  // The goal holds for 50 listening sessions: p95 within 20 ms streaming, 60 ms long-polling.
+  const goal = sessions === 50 ? ` (goal ≤ ${longPolling ? 60 : 20} ms)` : "";
+  console.log(
+    `firestore stand-in, ${mode}, ${sessions} listening session(s)${note}: propagation p50 ${percentile(all, 50).toFixed(1)} ms, ` +
+      `p95 ${percentile(all, 95).toFixed(1)} ms${goal} (${all.length} snapshots); ` +
+      `writes/s one at a time ${((SEQUENTIAL_WRITES * 1000) / eachMs).toFixed(0)}, pipelined ${((BURST_WRITES * 1000) / burstMs).toFixed(0)}`,
+  );
+  for (const page of [writer, ...listeners]) await page.context().close();
+}
+
+try {
+  for (const longPolling of [false, true])
+    for (const sessions of [1, 50]) await measure(emu, longPolling, sessions);
+  for (const longPolling of [false, true])
+    await measure(saved, longPolling, 50, ", saved to a data file");
   const start = performance.now();
   for (let i = 0; i < REST_WRITES; i++) {
     await rest(
@@ -107,4 +121,6 @@ try {
   await browser.close();
   await pages.close();
   await emu.stop();
+  await saved.stop();
+  rmSync(dataDir, { recursive: true, force: true });
 }
