@@ -250,14 +250,14 @@ export class WebChannelServer {
         return true;
       }
       session.acknowledge(Number(q.get("AID")));
-      // The reply counts only what the back channel has carried so far, and leaves before the
-      // messages are handled: the client sends one POST at a time, so its next message (a write
-      // made on this one's answer) need not wait for this reply behind the answer.
+      this.deliver(session, form);
+      // The reply leaves before the answers it does not count: the client sends one POST at a
+      // time, so its next message (a write made on this one's answer) need not wait for this
+      // reply behind the answer.
       const reply = [session.backOpen ? 1 : 0, session.lastWritten, session.unackedBytes];
       res
         .writeHead(200, { "Content-Type": "text/plain; charset=utf-8" })
         .end(chunk(JSON.stringify(reply)));
-      this.deliver(session, form);
       session.flush();
       return true;
     }
