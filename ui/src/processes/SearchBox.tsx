@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { Search } from "lucide-react";
 import { Input } from "../shared/controls";
 import type { ProcessViewVariant } from "./processViewVariant";
@@ -8,8 +9,12 @@ const ICON: Record<ProcessViewVariant, string> = {
   local: "pointer-events-none absolute left-3 top-3 h-4 w-4 text-purple-300",
 };
 
-/** The search field over the process lists. */
-export function SearchBox(props: {
+/**
+ * The search field over the process lists. Memoised: the monitors render every second for their
+ * countdown, and each render of a field rewrites its attributes, which makes the engine
+ * restyle the screen.
+ */
+export const SearchBox = memo(function SearchBox(props: {
   variant: ProcessViewVariant;
   value: string;
   onChange: (text: string) => void;
@@ -26,4 +31,4 @@ export function SearchBox(props: {
       />
     </div>
   );
-}
+});

@@ -64,3 +64,22 @@ export function toProcessList(value: unknown): ProcessInfo[] {
       return process;
     });
 }
+
+/**
+ * Whether two lists name the same processes in the same order, field by field. A report that
+ * changed nothing arrives as a fresh list; keeping the one already shown spares the screen from
+ * classifying and drawing it again.
+ */
+export function sameProcesses(a: readonly ProcessInfo[], b: readonly ProcessInfo[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  return a.every((p, i) => {
+    const q = b[i];
+    return (
+      p.pid === q.pid &&
+      p.name === q.name &&
+      p.originalName === q.originalName &&
+      p.product === q.product
+    );
+  });
+}

@@ -185,6 +185,27 @@ describe("snapshot handling: who sees what", () => {
     expect(h.live.getState()).toMatchObject({ error: "", loading: false, processes: shown });
   });
 
+  it("a report that repeats the list keeps the list shown; one that changes it replaces it", async () => {
+    const h = harness(activeSession(), OWNER);
+    await settle();
+    const shown = h.live.getState().processes;
+    const states: unknown[] = [];
+    h.live.subscribe((state) => states.push(state.processes));
+    // The same processes in fresh objects, as every report of an unchanged machine arrives.
+    h.store.set({
+      candidateProcesses: [{ ...shell }, { ...app }],
+      lastUpdate: new Date(T0 + 3000),
+    });
+    await settle();
+    expect(h.live.getState().processes).toBe(shown);
+    expect(states.every((processes) => processes === shown)).toBe(true);
+
+    h.store.set({ candidateProcesses: [shell, { ...app, pid: "78" }] });
+    await settle();
+    expect(h.live.getState().processes).toEqual([shell, { ...app, pid: "78" }]);
+    expect(h.live.getState().processes).not.toBe(shown);
+  });
+
   it("the expected candidate claims an unclaimed session, then sees their list and beats", async () => {
     const h = harness(activeSession({ candidateUserId: null, candidateJoined: false }), CANDIDATE);
     await settle();

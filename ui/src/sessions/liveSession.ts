@@ -36,7 +36,7 @@ import {
   timelineOf,
   type Actor,
 } from "../processes/timeline";
-import type { ProcessInfo } from "../processes/processInfo";
+import { sameProcesses, type ProcessInfo } from "../processes/processInfo";
 import {
   boundShortLived,
   processSetKey,
@@ -398,7 +398,7 @@ export class LiveSession {
       this.fail(NO_PERMISSION_ERROR);
       return;
     }
-    this.setState({ processes: shown, loading: false });
+    this.setState({ processes: this.keptIfSame(shown), loading: false });
 
     if (roles.isOwner) {
       const flagged = flaggedProcesses(shown, this.customLists(), this.options.variant);
@@ -521,6 +521,7 @@ export class LiveSession {
       session.status === SessionStatus.Active
         ? REPORTER_PERIOD_MS
         : this.options.candidateRefreshMs;
+    // A new verdict every second, even an unchanged one: the chip shows its age in seconds.
     const connection = this.connectionWatch.verdict(now.getTime(), period);
     this.setState({ connection, disconnected: connection.kind === "disconnected" });
     this.recordLink(session, connection, now);
@@ -721,7 +722,7 @@ export class LiveSession {
     try {
       const processes = await this.listProcessesInTime();
       if (this.stopped) return;
-      this.setState({ processes });
+      this.setState({ processes: this.keptIfSame(processes) });
       await this.effects.update(this.sessionId, {
         ...buildCandidateProcesses(processes, this.effects.now()),
       });
@@ -840,11 +841,20 @@ export class LiveSession {
 
   // ---------------------------------------------------------------------------------------------
 
+  /** The list already shown when `next` names the same processes, else `next`. */
+  private keptIfSame(next: ProcessInfo[]): ProcessInfo[] {
+    return sameProcesses(next, this.state.processes) ? this.state.processes : next;
+  }
+
   private setState(patch: Partial<LiveSessionState>): void {
     if (this.stopped) return;
-    this.state = { ...this.state, ...patch };
+    const changed = (Object.keys(patch) as (keyof LiveSessionState)[]).some(
+      (key) => !Object.is(patch[key], this.state[key]),
+    );
+    if (changed) this.state = { ...this.state, ...patch };
     if (patch.error !== undefined && patch.error !== "") this.cancelLifetime();
     this.syncCandidateTimers();
-    for (const subscriber of this.subscribers) subscriber(this.state);
+    // Subscribers render the screen: a patch that changes nothing draws nothing.
+    if (changed) for (const subscriber of this.subscribers) subscriber(this.state);
   }
 }
