@@ -3,11 +3,14 @@ import { cn } from "./classNames";
 
 type DivProps = HTMLAttributes<HTMLDivElement>;
 
+// A translucent fill without a backdrop blur: a blurred backdrop is filtered again on every frame
+// that changes anything inside the card (a monitor's countdown, a new report), and a window without
+// GPU acceleration pays for that in software, every second.
 export function Card({ className, ...rest }: DivProps) {
   return (
     <div
       className={cn(
-        "rounded-xl border border-purple-400/20 bg-white/10 text-purple-50 shadow-2xl backdrop-blur-md",
+        "rounded-xl border border-purple-400/20 bg-white/10 text-purple-50 shadow-2xl",
         className,
       )}
       {...rest}
