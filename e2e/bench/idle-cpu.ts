@@ -84,8 +84,16 @@ async function pageMetrics(session: CDPSession): Promise<Metrics> {
 
 const results: [screen: string, percent: number, state: string][] = [];
 async function measure(screen: string, party: Party): Promise<void> {
-  // Let the screen settle (fonts, first snapshots, the first report) before sampling.
+  // Let the screen settle (fonts, first snapshots, the first report) and, as nobody touches an
+  // idle window, its background come to rest after the last input, before sampling.
   await new Promise((resolve) => setTimeout(resolve, 3000));
+  await waitFor(
+    party.page,
+    "the background at rest",
+    `return document.querySelector(".background-resting") !== null;`,
+    null,
+    30000,
+  );
   const state = await party.page.evaluate(
     () => `${document.visibilityState}, ${document.hasFocus() ? "focused" : "unfocused"}`,
   );
