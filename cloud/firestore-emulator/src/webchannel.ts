@@ -64,6 +64,8 @@ class ChannelSession {
   private unacked = 0;
   private dropped = false;
   private flushQueued = false;
+  /** Set while a forward POST is handled: its answers wait until its reply has left. */
+  held = false;
   lastWritten = 0;
   lastActive = Date.now();
 
@@ -102,7 +104,7 @@ class ChannelSession {
       return;
     }
     if (now) this.flush();
-    else if (!this.flushQueued) {
+    else if (!this.flushQueued && !this.held) {
       this.flushQueued = true;
       queueMicrotask(() => {
         this.flushQueued = false;
@@ -250,15 +252,25 @@ export class WebChannelServer {
         return true;
       }
       session.acknowledge(Number(q.get("AID")));
-      this.deliver(session, form);
-      // The reply leaves before the answers it does not count: the client sends one POST at a
-      // time, so its next message (a write made on this one's answer) need not wait for this
-      // reply behind the answer.
-      const reply = [session.backOpen ? 1 : 0, session.lastWritten, session.unackedBytes];
-      res
-        .writeHead(200, { "Content-Type": "text/plain; charset=utf-8" })
-        .end(chunk(JSON.stringify(reply)));
-      session.flush();
+      session.held = true;
+      try {
+        this.deliver(session, form);
+      } finally {
+        // Order of what leaves: first what other channels hear of these messages (their flushes
+        // were queued while the commits ran: other parties wait for them, and every write to a
+        // socket can hand the CPU to the client it wakes), then this reply, then this channel's
+        // answers. The reply counts only what the back channel has carried: the client sends one
+        // POST at a time, so its next message (a write made on this one's answer) need not wait
+        // for this reply behind the answer.
+        queueMicrotask(() => {
+          session.held = false;
+          const reply = [session.backOpen ? 1 : 0, session.lastWritten, session.unackedBytes];
+          res
+            .writeHead(200, { "Content-Type": "text/plain; charset=utf-8" })
+            .end(chunk(JSON.stringify(reply)));
+          session.flush();
+        });
+      }
       return true;
     }
     res.writeHead(405).end();
