@@ -92,11 +92,15 @@ export function createEmulator(
       );
       if (reply) {
         const text = JSON.stringify(reply.body);
-        store.whenSaved(() => {
-          if (res.writableEnded || res.destroyed) return;
-          res.writeHead(reply.status, { "Content-Type": "application/json; charset=utf-8" });
-          res.end(text);
-        });
+        // After what the listeners hear of the write (their flushes are queued by then): they are
+        // the other parties, and answering first could hand the CPU to this caller.
+        store.whenSaved(() =>
+          queueMicrotask(() => {
+            if (res.writableEnded || res.destroyed) return;
+            res.writeHead(reply.status, { "Content-Type": "application/json; charset=utf-8" });
+            res.end(text);
+          }),
+        );
         return;
       }
       if (url.pathname === "/" && req.method === "GET") {
