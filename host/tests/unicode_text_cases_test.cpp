@@ -72,4 +72,14 @@ TEST(ToLowerFull, LowersByFullUnicodeRules) {
     for (const auto& c : cases) EXPECT_EQ(to_lower_full(c.input), c.expected) << c.input;
 }
 
+TEST(LowerAscii, LowersOnlyAsciiLettersAndKeepsOtherBytes) {
+    const Utf8Case cases[] = {
+        {"APP://Quorel/INDEX.HTML", "app://quorel/index.html"},
+        {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},  // non-ASCII bytes stay as they are
+        {"@[`{", "@[`{"},                            // neighbours of A-Z and a-z
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lower_ascii(c.input), c.expected) << c.input;
+}
+
 }  // namespace

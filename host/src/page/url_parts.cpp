@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/unicode_text.hpp"
+
 namespace quorel::page {
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+using text::lower_ascii;
 
 bool valid_scheme(std::string_view scheme) {
     if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme.front()))) return false;

@@ -17,4 +17,8 @@ std::string utf16_to_utf8(std::u16string_view units);
 // Ill-formed input bytes become U+FFFD first.
 std::string to_lower_full(std::string_view utf8);
 
+// Lower-cases A-Z only and leaves every other byte as it is: for protocol tokens (schemes, hosts,
+// file extensions, HTML markup) that are compared case-insensitively in ASCII.
+std::string lower_ascii(std::string_view text);
+
 }  // namespace quorel::text
