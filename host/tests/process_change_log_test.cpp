@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "bridge/dispatcher.hpp"
 #include "commands/host_command_table.hpp"
@@ -152,6 +154,139 @@ TEST(ListProcessesCommand, BareListByDefaultChangesWhenAsked) {
         commands::changes_json(changes, environment)["ended"].dump(),
         R"([{"pid":"30","name":"c:\\x\\notes.exe","originalName":"cluely.exe","product":"Cluely","ranMs":400},)"
         R"({"pid":"10","name":"/bin/sh","ranMs":null}])");
+}
+
+}  // namespace
+}  // namespace quorel::process
+
+namespace quorel::process {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ProcessSampler, WaitEndsAtTheSnapshotThatSeesAChange) {
+    std::atomic<bool> tool_running{false};
+    ProcessSampler sampler(
+        [&] {
+            if (tool_running) return std::vector<ProcessInfo>{kShell, kTool};
+            return std::vector<ProcessInfo>{kShell};
+        },
+        5ms);
+    const ProcessChanges first = sampler.since(std::nullopt);
+
+    // Nothing starts or ends: the wait runs its full length and says so.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sampler.wait_for_events(first.cursor, before + 60ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 60ms);
+
+    // A start wakes the waiter long before its limit; the events stay readable after the cursor.
+    std::thread starter([&] {
+        std::this_thread::sleep_for(20ms);
+        tool_running = true;
+    });
+    EXPECT_TRUE(sampler.wait_for_events(first.cursor, std::chrono::steady_clock::now() + 1h));
+    starter.join();
+    EXPECT_EQ(sampler.since(first.cursor).started, std::vector<ProcessInfo>{kTool});
+    // What the cursor already covers does not end a wait.
+    const ProcessChanges second = sampler.since(first.cursor);
+    EXPECT_FALSE(sampler.wait_for_events(second.cursor, std::chrono::steady_clock::now() + 30ms));
+}
+
+/** Answers from the calling thread the tasks the dispatcher hands it, and counts them. */
+struct CountingRunner final : bridge::BackgroundRunner {
+    int tasks = 0;
+    void run(bridge::Task task, std::function<void(bridge::Outcome)> deliver) override {
+        ++tasks;
+        deliver(task());
+    }
+};
+
+TEST(ListProcessesCommand, AWaitingCallRunsInTheBackgroundAndAnswersOnAChange) {
+    std::atomic<bool> tool_running{false};
+    ProcessSampler sampler(
+        [&] {
+            if (tool_running) return std::vector<ProcessInfo>{kShell, kTool};
+            return std::vector<ProcessInfo>{kShell};
+        },
+        5ms);
+    std::mutex environment_lock;
+    signals::EnvironmentSignals environment{{false, {}}, {false, {}}, {1, false}, {}};
+    bridge::CommandTable table;
+    commands::register_process_commands(table, sampler, [&] {
+        const std::lock_guard lock(environment_lock);
+        return environment;
+    });
+    CountingRunner runner;
+    bridge::Dispatcher dispatcher(table, runner);
+    const auto call = [&](const std::string& args) {
+        std::optional<bridge::Reply> reply;
+        dispatcher.dispatch_text("list_processes", args,
+                                 [&](const bridge::Reply& r) { reply = r; });
+        EXPECT_TRUE(reply.has_value()) << args;
+        return reply.value_or(bridge::Reply{});
+    };
+
+    // Without waitMs the call is answered on the window's thread, as before.
+    const bridge::Reply first = call(R"({"changes":true})");
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(runner.tasks, 0);
+    const std::string first_cursor = bridge::Json::parse(first.payload_json)["cursor"];
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* expect_in_answer;
+    } cases[] = {
+        {"a process starts", [&] { tool_running = true; }, R"("started":[{"pid":"30")"},
+        {"a signal changes",
+         [&] {
+             const std::lock_guard lock(environment_lock);
+             environment.remote_session = {true, {"SSH_CONNECTION is set"}};
+         },
+         "SSH_CONNECTION is set"},
+    };
+    for (const auto& c : cases) {
+        tool_running = false;
+        const bridge::Reply settled = call(R"({"changes":true})");  // the tool's end, if any
+        const std::string now_cursor = bridge::Json::parse(settled.payload_json)["cursor"];
+        const std::string args =
+            R"({"changes":true,"waitMs":10000,"cursor":")" + now_cursor + "\"}";
+        std::thread changer([&] {
+            std::this_thread::sleep_for(30ms);
+            c.change();
+        });
+        const auto before = std::chrono::steady_clock::now();
+        const bridge::Reply answer = call(args);
+        changer.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << c.name;
+        ASSERT_TRUE(answer.ok) << c.name;
+        EXPECT_NE(answer.payload_json.find(c.expect_in_answer), std::string::npos)
+            << c.name << ": " << answer.payload_json;
+    }
+    EXPECT_EQ(runner.tasks, 2);
+
+    // Nothing changes: the call answers at the end of its wait with no events.
+    const bridge::Reply idle = call(R"({"changes":true})");
+    const std::string idle_cursor = bridge::Json::parse(idle.payload_json)["cursor"];
+    const bridge::Reply quiet =
+        call(R"({"changes":true,"waitMs":40,"cursor":")" + idle_cursor + "\"}");
+    ASSERT_TRUE(quiet.ok);
+    EXPECT_EQ(bridge::Json::parse(quiet.payload_json)["started"], bridge::Json::array());
+
+    // Events the caller already knows of (up to newerThan) do not end the wait; the answer still
+    // carries everything after the cursor.
+    const auto before = std::chrono::steady_clock::now();
+    const bridge::Reply known = call(R"({"changes":true,"waitMs":40,"cursor":")" + first_cursor +
+                                     R"(","newerThan":")" + idle_cursor + "\"}");
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 40ms);
+    ASSERT_TRUE(known.ok);
+    EXPECT_NE(known.payload_json.find(R"("started":[{"pid":"30")"), std::string::npos)
+        << known.payload_json;
+
+    // A wait that is not a whole number is refused, naming the key.
+    const bridge::Reply bad = call(R"({"changes":true,"waitMs":"soon"})");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.payload_json.find("waitMs"), std::string::npos) << bad.payload_json;
 }
 
 }  // namespace

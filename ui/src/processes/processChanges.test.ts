@@ -2,7 +2,6 @@
 import { describe, expect, it } from "vitest";
 import {
   boundShortLived,
-  processSetKey,
   readHostProcessAnswer,
   SHORT_LIVED_LIMIT,
   shortLivedOf,
@@ -87,10 +86,5 @@ describe("the short-lived list as written and read back", () => {
       toShortLivedList([{ ...a, ranMs: 200 }, { ...b }, "x", { ...tool, ranMs: -1 }, null]),
     ).toEqual([{ ...a, ranMs: 200 }]);
     expect(toShortLivedList(undefined)).toEqual([]);
-  });
-
-  it("the set key ignores order and sees a renamed identity", () => {
-    expect(processSetKey([a, b])).toBe(processSetKey([b, a]));
-    expect(processSetKey([a])).not.toBe(processSetKey([{ ...a, originalName: "cluely.exe" }]));
   });
 });

@@ -5,7 +5,7 @@
  * it ran.
  */
 import { readEnvironment, type EnvironmentSignals } from "./environment";
-import { processIdentityText, toProcessList, type ProcessInfo } from "./processInfo";
+import { toProcessList, type ProcessInfo } from "./processInfo";
 
 /** A process that started and ended between two reports, and how long it was seen running. */
 export interface ShortLivedProcess extends ProcessInfo {
@@ -117,12 +117,4 @@ export function toShortLivedList(value: unknown): ShortLivedProcess[] {
     if (ranMs !== null) out.push({ ...process, ranMs });
   });
   return out;
-}
-
-/** Equal process sets give equal keys, whatever their order. */
-export function processSetKey(processes: readonly ProcessInfo[]): string {
-  return processes
-    .map((p) => `${p.pid}\u0000${processIdentityText(p)}`)
-    .sort()
-    .join("\u0001");
 }

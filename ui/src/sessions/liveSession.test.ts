@@ -5,6 +5,7 @@ import {
   LiveSession,
   SESSION_EXPIRED_NOTICE,
   VIDEO_MONITOR_OPTIONS,
+  type HostWait,
   type LiveSessionEffects,
   type LiveSessionOptions,
   type SessionData,
@@ -24,6 +25,7 @@ const SERVER_TIME = { serverTime: true };
 const coder: ProcessInfo = { pid: "4242", name: "/tmp/interview coder/helper" };
 const shell: ProcessInfo = { pid: "1", name: "/usr/bin/bash" };
 const app: ProcessInfo = { pid: "77", name: "c:\\program files\\app\\app.exe" };
+const coderHelper: ProcessInfo = { pid: "4250", name: coder.name };
 
 /** A document store with one document and one listener; writes apply and echo like the real client. */
 class FakeStore {
@@ -790,7 +792,7 @@ describe("the reporter on a host that follows the process table", () => {
   const reportTimes = (h: Harness) =>
     h.store.writesOf("candidateShortLived").map((w) => (w.lastUpdate as Date).getTime() - T0);
 
-  it("writes a change at the next look (at most once a second) and otherwise every 3 s", async () => {
+  it("writes a flagged start at the next look (at most once a second); the rest every 3 s", async () => {
     const h = harness(activeSession(), CANDIDATE);
     const host = withFollowingHost(h);
     await settle();
@@ -800,13 +802,16 @@ describe("the reporter on a host that follows the process table", () => {
     await vi.advanceTimersByTimeAsync(300);
     expect(reportTimes(h)).toEqual([0, 1250]);
     await vi.advanceTimersByTimeAsync(300);
-    host.start(app); // seen at 1.75 s, but the last write was 0.5 s before: waits until 2.25 s
+    host.start(coderHelper); // seen at 1.75 s, but the last write was 0.5 s before: 2.25 s
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(reportTimes(h)).toEqual([0, 1250, 2250]);
+    host.start(app); // nothing flagged: rides with the 3-second report
     await vi.advanceTimersByTimeAsync(2_000);
     expect(reportTimes(h)).toEqual([0, 1250, 2250]);
-    await vi.advanceTimersByTimeAsync(3_500); // nothing changes: the 3-second report
+    await vi.advanceTimersByTimeAsync(1_500);
     expect(reportTimes(h)).toEqual([0, 1250, 2250, 5250]);
     expect(h.store.writes.at(-1)).toMatchObject({
-      candidateProcesses: [shell, coder, app],
+      candidateProcesses: [shell, coder, coderHelper, app],
       candidateShortLived: [],
       candidateLastSeen: new Date(T0 + 5250),
     });
@@ -859,6 +864,102 @@ describe("the reporter on a host that follows the process table", () => {
     expect(h.store.doc?.candidateEnvironment).toMatchObject({
       remoteSession: { active: true, evidence: ["SSH_CONNECTION is set"] },
     });
+  });
+});
+
+/** A following host that holds a waiting question until a start or end after its cursor. */
+class WaitingHost extends FollowingHost {
+  calls = 0;
+  private waiters: (() => void)[] = [];
+  override start(process: ProcessInfo) {
+    super.start(process);
+    this.wake();
+  }
+  override end(process: ProcessInfo, ranMs: number) {
+    super.end(process, ranMs);
+    this.wake();
+  }
+  async ask(cursor: string | null, wait?: HostWait): Promise<HostProcessAnswer> {
+    this.calls += 1;
+    const news = () => {
+      const after = wait?.newerThan ?? cursor;
+      const { changes } = this.answer(after) as Extract<HostProcessAnswer, { kind: "changes" }>;
+      return changes.started.length + changes.ended.length > 0;
+    };
+    if (wait !== undefined && !news()) {
+      await new Promise<void>((resolve) => {
+        const timer = setTimeout(resolve, wait.ms);
+        this.waiters.push(() => {
+          clearTimeout(timer);
+          resolve();
+        });
+      });
+    }
+    return this.answer(cursor);
+  }
+  private wake() {
+    for (const waiter of this.waiters.splice(0)) waiter();
+  }
+}
+
+describe("the reporter on a host that waits for a change", () => {
+  const reportTimes = (h: Harness) =>
+    h.store.writesOf("candidateShortLived").map((w) => (w.lastUpdate as Date).getTime() - T0);
+  const withWaitingHost = (h: Harness) => {
+    const host = new WaitingHost();
+    vi.mocked(h.effects.listProcessChanges).mockImplementation((cursor, wait) =>
+      host.ask(cursor, wait),
+    );
+    return host;
+  };
+
+  it("an idle candidate asks the host about once per report, not four times a second", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withWaitingHost(h);
+    await settle();
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(reportTimes(h)).toEqual([
+      0, 3000, 6000, 9000, 12000, 15000, 18000, 21000, 24000, 27000, 30000,
+    ]);
+    expect(host.calls).toBeLessThanOrEqual(12);
+  });
+
+  it("writes a flagged start when the host tells of it, keeping the 1-second gap", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withWaitingHost(h);
+    await settle();
+    await vi.advanceTimersByTimeAsync(1_100);
+    host.start(coder); // told at once: written at 1.1 s
+    await vi.advanceTimersByTimeAsync(100);
+    expect(reportTimes(h)).toEqual([0, 1100]);
+    await vi.advanceTimersByTimeAsync(200);
+    host.start(coderHelper); // told at 1.4 s, but the last write was 0.3 s before: 2.1 s
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(reportTimes(h)).toEqual([0, 1100, 2100]);
+    const calls = host.calls;
+    host.start(app); // told, but nothing flagged: waits for the 3-second report
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(reportTimes(h)).toEqual([0, 1100, 2100]);
+    // The news woke one look; the next waits past it instead of asking again and again.
+    expect(host.calls - calls).toBeLessThanOrEqual(2);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(reportTimes(h)).toEqual([0, 1100, 2100, 5100]);
+    expect(h.store.writes.at(-1)).toMatchObject({
+      candidateProcesses: [shell, coder, coderHelper, app],
+    });
+  });
+
+  it("a reporter that stopped while its question waited writes nothing when the answer comes", async () => {
+    const h = harness(activeSession(), CANDIDATE);
+    const host = withWaitingHost(h);
+    await settle();
+    await vi.advanceTimersByTimeAsync(1_500); // a question is waiting at the host
+    h.store.set({ status: "expired" });
+    await settle();
+    const written = reportTimes(h).length;
+    host.start(coder);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(reportTimes(h)).toHaveLength(written);
   });
 });
 

@@ -39,7 +39,6 @@ import {
 import { sameProcesses, type ProcessInfo } from "../processes/processInfo";
 import {
   boundShortLived,
-  processSetKey,
   shortLivedOf,
   toShortLivedList,
   type HostProcessAnswer,
@@ -93,7 +92,11 @@ export const EXPIRY_FAILED_NOTICE: Notice = {
 export const HEARTBEAT_PERIOD_MS = 10_000;
 /** The longest a report waits: one goes out at least this often while the session is active. */
 export const REPORTER_PERIOD_MS = 3_000;
-/** How often the reporter asks the host what changed; a change is written at the next look. */
+/**
+ * The reporter asks the host at most this often. The host holds each question until something
+ * changed or a report is due, so an idle candidate asks about once per report; a host that
+ * answers at once is asked this often.
+ */
 export const REPORT_POLL_MS = 250;
 /** Changes are written at most this often. */
 export const REPORT_MIN_GAP_MS = 1_000;
@@ -150,6 +153,12 @@ export const VIDEO_MONITOR_OPTIONS: LiveSessionOptions = {
 export type SessionData = Record<string, unknown>;
 
 /** Everything the logic does to the world. */
+/** How long a look at the host may wait for news, and what it knows already. */
+export interface HostWait {
+  ms: number;
+  newerThan: string | null;
+}
+
 export interface LiveSessionEffects {
   /** Follows the document; null when it does not exist. Returns the function that stops it. */
   watch(sessionId: string, onData: (data: SessionData | null) => void): () => void;
@@ -161,9 +170,11 @@ export interface LiveSessionEffects {
   listProcesses(): Promise<ProcessInfo[]>;
   /**
    * The processes with what started and ended since `cursor` (null: since the host began to
-   * look) and the environment signals; a host without that answers with the bare list.
+   * look) and the environment signals; a host without that answers with the bare list. With
+   * `wait` the host may hold the answer until something after `wait.newerThan` (or `cursor`)
+   * happens, `wait.ms` at most.
    */
-  listProcessChanges(cursor: string | null): Promise<HostProcessAnswer>;
+  listProcessChanges(cursor: string | null, wait?: HostWait): Promise<HostProcessAnswer>;
   /** Hands a process list to the desktop host, which writes it into the session. */
   reportProcesses(sessionId: string, processes: ProcessInfo[]): Promise<void>;
   notify(notice: Notice): void;
@@ -230,7 +241,10 @@ export class LiveSession {
   private heartbeatTimer: Interval | null = null;
   /** The candidate the running heartbeat beats for; a change restarts it. */
   private heartbeatFor: string | null = null;
-  private reporterTimer: Interval | null = null;
+  /** The reporter's pause before its next look; `reporterRun` counts its starts. */
+  private reporterTimer: Timeout | null = null;
+  private reporterRun = 0;
+  private reporting = false;
   /** Whether the owner looks at the candidate's link every second. */
   private watching = false;
   private readonly connectionWatch = new ConnectionWatch();
@@ -243,11 +257,14 @@ export class LiveSession {
   private refreshBusy = false;
   private reportBusy = false;
   /** The reporter's last write: when it went out, what it said, and where the host's log was. */
-  private reported: { at: number | null; key: string | null; cursor: string | null } = {
-    at: null,
-    key: null,
-    cursor: null,
-  };
+  private reported: {
+    at: number | null;
+    /** The environment signals it carried. */
+    environment: string | null;
+    cursor: string | null;
+    /** The host's cursor in the latest answer, written or not: what a waiting look already knows. */
+    seen: string | null;
+  } = { at: null, environment: null, cursor: null, seen: null };
 
   constructor(
     private readonly sessionId: string,
@@ -708,9 +725,9 @@ export class LiveSession {
     }
 
     const report = candidate && session?.status === SessionStatus.Active && error === "";
-    if (report && this.reporterTimer === null) {
-      this.reporterTimer = setInterval(() => void this.reportOnce(), REPORT_POLL_MS);
-      void this.reportOnce();
+    if (report && !this.reporting) {
+      this.reporting = true;
+      void this.reportLoop(++this.reporterRun);
     } else if (!report) {
       this.stopReporter();
     }
@@ -738,12 +755,16 @@ export class LiveSession {
     return this.inTime(this.effects.listProcesses());
   }
 
-  /** A host call's answer, or a failure when the host has not answered within the limit. */
-  private inTime<T>(call: Promise<T>): Promise<T> {
+  /**
+   * A host call's answer, or a failure when the host has not answered within the limit (and the
+   * time the call was allowed to wait).
+   */
+  private inTime<T>(call: Promise<T>, waitMs = 0): Promise<T> {
+    const limitMs = HOST_CALL_LIMIT_MS + waitMs;
     return new Promise((resolve, reject) => {
       const limit = setTimeout(
-        () => reject(new Error(`list_processes did not answer within ${HOST_CALL_LIMIT_MS} ms`)),
-        HOST_CALL_LIMIT_MS,
+        () => reject(new Error(`list_processes did not answer within ${limitMs} ms`)),
+        limitMs,
       );
       call.then(
         (list) => {
@@ -791,40 +812,86 @@ export class LiveSession {
   }
 
   /**
-   * One look at the host (every quarter second). A host that follows the process table is asked
-   * what changed since the last report; the page writes when the list, a short-lived process or a signal is new (at most
-   * once a second) and at least every 3 s. A host without that gets the list every 3 s to write.
+   * The reporter: one look at the host after another while the session is active. Each look
+   * waits at the host until something changed or the 3-second report is due; a change that cannot
+   * wait (below) and is held by the 1-second gap is asked for again when the gap has passed.
    */
-  private async reportOnce(): Promise<void> {
-    if (this.reportBusy) return;
+  private async reportLoop(run: number): Promise<void> {
+    const current = () => this.reporting && run === this.reporterRun && !this.stopped;
+    let pending = false;
+    while (current()) {
+      const asked = this.effects.now().getTime();
+      // A change held by the gap is written now, without waiting for news.
+      pending = await this.reportOnce(run, pending ? 0 : this.reportWaitMs(asked));
+      if (!current()) return;
+      const at = this.effects.now().getTime();
+      let pauseMs = REPORT_POLL_MS - (at - asked);
+      if (pending && this.reported.at !== null) {
+        pauseMs = Math.max(pauseMs, REPORT_MIN_GAP_MS - (at - this.reported.at));
+      }
+      if (pauseMs > 0) {
+        await new Promise((resolve) => {
+          this.reporterTimer = setTimeout(resolve, pauseMs);
+        });
+        this.reporterTimer = null;
+      }
+    }
+  }
+
+  /** How long the next look may wait at the host: until the next 3-second report is due. */
+  private reportWaitMs(at: number): number {
+    if (this.reported.at === null) return 0;
+    return Math.max(0, REPORTER_PERIOD_MS - (at - this.reported.at));
+  }
+
+  /**
+   * One look at the host. A host that follows the process table is asked what changed since the
+   * last report; the page writes at least every 3 s, and at once (at most once a second) when a
+   * flagged process started, ended or came and went, or a signal changed. Other comings and goings
+   * (a machine always has some) ride with the next 3-second report, so a busy machine does not
+   * write every second. A host without that gets the list every 3 s to write.
+   * True when a change that cannot wait is held by the 1-second gap.
+   */
+  private async reportOnce(run: number, waitMs: number): Promise<boolean> {
+    if (this.reportBusy) return false;
     this.reportBusy = true;
     try {
-      const answer = await this.inTime(this.effects.listProcessChanges(this.reported.cursor));
-      if (this.stopped) return;
+      const answer = await this.inTime(
+        this.effects.listProcessChanges(
+          this.reported.cursor,
+          waitMs > 0 ? { ms: waitMs, newerThan: this.reported.seen } : undefined,
+        ),
+        waitMs,
+      );
+      // A reporter stopped meanwhile (the session ended, the screen went) writes nothing more.
+      if (this.stopped || run !== this.reporterRun || !this.reporting) return false;
       const at = this.effects.now().getTime();
       const since = this.reported.at === null ? Infinity : at - this.reported.at;
       if (answer.kind === "list") {
-        if (since < REPORTER_PERIOD_MS) return;
+        if (since < REPORTER_PERIOD_MS) return false;
         this.reported.at = at;
         await this.effects.reportProcesses(this.sessionId, answer.processes);
         console.log(`Updated ${answer.processes.length} processes for session ${this.sessionId}`);
-        return;
+        return false;
       }
       const { changes } = answer;
+      this.reported.seen = changes.cursor;
       const shortLived = shortLivedOf(changes);
-      const key = `${processSetKey(changes.processes)}\u0002${environmentKey(changes.environment)}`;
-      const changed = key !== this.reported.key || shortLived.length > 0;
-      if (since < REPORTER_PERIOD_MS && !(changed && since >= REPORT_MIN_GAP_MS)) return;
-      this.reported.at = at;
+      const environment = environmentKey(changes.environment);
       const detection = detectionList(this.customLists(), this.options.variant);
-      const written = boundShortLived(shortLived, (p) =>
-        isSuspicious(p, detection, this.options.variant),
-      );
+      const flagged = (p: ProcessInfo) => isSuspicious(p, detection, this.options.variant);
+      const urgent =
+        environment !== this.reported.environment ||
+        changes.started.some(flagged) ||
+        changes.ended.some(flagged);
+      if (since < REPORTER_PERIOD_MS && !(urgent && since >= REPORT_MIN_GAP_MS)) return urgent;
+      this.reported.at = at;
+      const written = boundShortLived(shortLived, flagged);
       await this.effects.update(this.sessionId, {
         ...buildCandidateReport(changes.processes, written, changes.environment, new Date(at)),
       });
       // Only a report that landed moves the cursor: what a failed one carried goes out again.
-      this.reported.key = key;
+      this.reported.environment = environment;
       this.reported.cursor = changes.cursor;
       console.log(`Updated ${changes.processes.length} processes for session ${this.sessionId}`);
     } catch (failure) {
@@ -832,10 +899,13 @@ export class LiveSession {
     } finally {
       this.reportBusy = false;
     }
+    return false;
   }
 
   private stopReporter(): void {
-    if (this.reporterTimer !== null) clearInterval(this.reporterTimer);
+    this.reporting = false;
+    this.reporterRun += 1;
+    if (this.reporterTimer !== null) clearTimeout(this.reporterTimer);
     this.reporterTimer = null;
   }
 

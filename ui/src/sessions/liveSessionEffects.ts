@@ -22,9 +22,14 @@ export function appLiveSessionEffects(navigate: (path: string) => void): LiveSes
       await injectedFault("list_processes");
       return toProcessList(await invoke<unknown>("list_processes"));
     },
-    listProcessChanges: async (cursor) => {
+    listProcessChanges: async (cursor, wait) => {
       await injectedFault("list_processes");
-      const args = cursor === null ? { changes: true } : { changes: true, cursor };
+      const args = {
+        changes: true,
+        ...(cursor === null ? {} : { cursor }),
+        ...(wait === undefined ? {} : { waitMs: wait.ms }),
+        ...(wait?.newerThan == null ? {} : { newerThan: wait.newerThan }),
+      };
       return readHostProcessAnswer(await invoke<unknown>("list_processes", args));
     },
     reportProcesses: async (sessionId: string, processes: ProcessInfo[]) => {
