@@ -1,6 +1,7 @@
 // CPU an idle window costs on each screen: the real window offscreen, against the local cloud,
 // brought to a screen and then left alone; the CPU time of its whole process tree (the host and
-// the web engine's helper processes) over the sample, as a share of one core. Prints figures only.
+// the web engine's helper processes) over the sample, as a share of one core, with the DevTools
+// connection closed as it is for the window's users. Prints figures only.
 //   IDLE_CPU_SECONDS  length of each sample (default 60)
 import { readdirSync, readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -22,6 +23,7 @@ import {
 
 const SECONDS = Number(process.env.IDLE_CPU_SECONDS ?? 60);
 const GOAL_PERCENT = 3;
+const METRICS_SECONDS = Math.min(10, SECONDS);
 const WELCOME_LINE = "Next-gen AI built for real-time session visibility and integrity";
 // Linux reports process times in clock ticks; 100 per second on every kernel built the usual way.
 const TICKS_PER_SECOND = 100;
@@ -97,18 +99,24 @@ async function measure(screen: string, party: Party): Promise<void> {
   const state = await party.page.evaluate(
     () => `${document.visibilityState}, ${document.hasFocus() ? "focused" : "unfocused"}`,
   );
-  // What the page did meanwhile, to tell the page's own work from the engine's.
+  // Sampled with the DevTools connection closed, as the window runs for its users. The emulated
+  // focus goes with it; the background is at rest either way (waited for above).
+  const percent = await party.app.withoutDebugger(() => idlePercent(party.app));
+  party.page = party.app.page;
+  await focused(party);
+  // What the page does, to tell the page's own work from the engine's: a shorter look with the
+  // debugger attached (its counters start with each connection).
   const session = await party.page.context().newCDPSession(party.page);
   await session.send("Performance.enable");
   const before = await pageMetrics(session);
-  const percent = await idlePercent(party.app);
+  await new Promise((resolve) => setTimeout(resolve, METRICS_SECONDS * 1000));
   const after = await pageMetrics(session);
   await session.detach();
-  const per = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) / SECONDS;
+  const per = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) / METRICS_SECONDS;
   results.push([screen, percent, state]);
-  console.log(`  ${screen}: ${percent.toFixed(1)}% of one core (${state})`);
+  console.log(`  ${screen}: ${percent.toFixed(1)}% of one core (${state}; no debugger attached)`);
   console.log(
-    `    page per second: ${(per("TaskDuration") * 1000).toFixed(1)} ms tasks, ` +
+    `    page per second (${METRICS_SECONDS} s, debugger attached): ${(per("TaskDuration") * 1000).toFixed(1)} ms tasks, ` +
       `${(per("ScriptDuration") * 1000).toFixed(1)} ms script, ` +
       `${per("RecalcStyleCount").toFixed(2)} style recalcs, ${per("LayoutCount").toFixed(2)} layouts`,
   );

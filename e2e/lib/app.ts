@@ -74,6 +74,12 @@ export interface RunningApp {
   output(): string;
   /** Disconnects, asks the host to quit (SIGTERM), and kills its process group if it lingers. */
   close(): Promise<void>;
+  /**
+   * Runs `work` with the DevTools connection closed, as the window runs for its users (an
+   * attached debugger hears every console line and page event), then connects again and
+   * replaces `page` and `browser`. Whatever was set up over the old connection is gone.
+   */
+  withoutDebugger<T>(work: () => Promise<T>): Promise<T>;
 }
 
 const running = new Set<ChildProcess>();
@@ -182,6 +188,8 @@ export async function launchApp(options: LaunchOptions): Promise<RunningApp> {
   const output = () => log;
 
   let browser: Browser | undefined;
+  const connect = () =>
+    chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true, isLocal: true });
   const close = async () => {
     await browser?.close().catch(() => {});
     if (!exited(child)) {
@@ -194,10 +202,7 @@ export async function launchApp(options: LaunchOptions): Promise<RunningApp> {
 
   try {
     await waitForDevTools(port, child, deadline, output);
-    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, {
-      noDefaults: true,
-      isLocal: true,
-    });
+    browser = await connect();
     const page = await findAppPage(browser, deadline);
     await page.waitForLoadState("load", { timeout: Math.max(1, deadline - Date.now()) });
     if (options.startPath) {
@@ -205,7 +210,26 @@ export async function launchApp(options: LaunchOptions): Promise<RunningApp> {
         timeout: Math.max(1, deadline - Date.now()),
       });
     }
-    return { page, browser, child, port, startedAt, output, close };
+    const app: RunningApp = {
+      page,
+      browser,
+      child,
+      port,
+      startedAt,
+      output,
+      close,
+      async withoutDebugger(work) {
+        await browser?.close();
+        try {
+          return await work();
+        } finally {
+          browser = await connect();
+          app.browser = browser;
+          app.page = await findAppPage(browser, Date.now() + 30_000);
+        }
+      },
+    };
+    return app;
   } catch (error) {
     await close();
     throw error;

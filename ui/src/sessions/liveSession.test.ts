@@ -208,6 +208,19 @@ describe("snapshot handling: who sees what", () => {
     expect(h.live.getState().processes).not.toBe(shown);
   });
 
+  it("a snapshot that repeats the stored custom list keeps the list the screen classified with", async () => {
+    const h = harness(activeSession({ customSuspiciousApps: ["zoom"] }), OWNER);
+    await settle();
+    const stored = h.live.getState().session?.customSuspiciousApps;
+    h.store.set({ customSuspiciousApps: ["zoom"], lastUpdate: new Date(T0 + 3000) });
+    await settle();
+    expect(h.live.getState().session?.lastUpdate).toEqual(new Date(T0 + 3000));
+    expect(h.live.getState().session?.customSuspiciousApps).toBe(stored);
+    h.store.set({ customSuspiciousApps: ["zoom", "sleep"] });
+    await settle();
+    expect(h.live.getState().session?.customSuspiciousApps).toEqual(["zoom", "sleep"]);
+  });
+
   it("the expected candidate claims an unclaimed session, then sees their list and beats", async () => {
     const h = harness(activeSession({ candidateUserId: null, candidateJoined: false }), CANDIDATE);
     await settle();

@@ -487,8 +487,17 @@ export class LiveSession {
   }
 
   /** Step 2: the latest data becomes the session; the screen's custom list follows the stored one. */
-  private keepSession(session: SessionDocument): void {
-    const stored = normaliseCustomApps(session.customSuspiciousApps);
+  private keepSession(next: SessionDocument): void {
+    const stored = normaliseCustomApps(next.customSuspiciousApps);
+    // Every snapshot brings new arrays; the stored list is kept when it says the same, so the
+    // screen's classification (worked out again when the list changes) is not redone for nothing.
+    const before = this.state.session?.customSuspiciousApps;
+    const session =
+      before !== undefined &&
+      next.customSuspiciousApps !== undefined &&
+      sameList(before, next.customSuspiciousApps)
+        ? { ...next, customSuspiciousApps: before }
+        : next;
     const patch: Partial<LiveSessionState> = {
       session,
       roles: sessionRoles(session, this.account),
