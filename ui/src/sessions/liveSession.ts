@@ -152,13 +152,13 @@ export const VIDEO_MONITOR_OPTIONS: LiveSessionOptions = {
 
 export type SessionData = Record<string, unknown>;
 
-/** Everything the logic does to the world. */
 /** How long a look at the host may wait for news, and what it knows already. */
 export interface HostWait {
   ms: number;
   newerThan: string | null;
 }
 
+/** Everything the logic does to the world. */
 export interface LiveSessionEffects {
   /** Follows the document; null when it does not exist. Returns the function that stops it. */
   watch(sessionId: string, onData: (data: SessionData | null) => void): () => void;
