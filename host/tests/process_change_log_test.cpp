@@ -164,14 +164,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/** A process table with the shell, and the tool while `tool_running` is set. */
+ProcessSampler::Source shell_and_tool_when(const std::atomic<bool>& tool_running) {
+    return [&tool_running] {
+        if (tool_running) return std::vector<ProcessInfo>{kShell, kTool};
+        return std::vector<ProcessInfo>{kShell};
+    };
+}
+
 TEST(ProcessSampler, WaitEndsAtTheSnapshotThatSeesAChange) {
     std::atomic<bool> tool_running{false};
-    ProcessSampler sampler(
-        [&] {
-            if (tool_running) return std::vector<ProcessInfo>{kShell, kTool};
-            return std::vector<ProcessInfo>{kShell};
-        },
-        5ms);
+    ProcessSampler sampler(shell_and_tool_when(tool_running), 5ms);
     const ProcessChanges first = sampler.since(std::nullopt);
 
     // Nothing starts or ends: the wait runs its full length and says so.
@@ -203,12 +206,7 @@ struct CountingRunner final : bridge::BackgroundRunner {
 
 TEST(ListProcessesCommand, AWaitingCallRunsInTheBackgroundAndAnswersOnAChange) {
     std::atomic<bool> tool_running{false};
-    ProcessSampler sampler(
-        [&] {
-            if (tool_running) return std::vector<ProcessInfo>{kShell, kTool};
-            return std::vector<ProcessInfo>{kShell};
-        },
-        5ms);
+    ProcessSampler sampler(shell_and_tool_when(tool_running), 5ms);
     std::mutex environment_lock;
     signals::EnvironmentSignals environment{{false, {}}, {false, {}}, {1, false}, {}};
     bridge::CommandTable table;

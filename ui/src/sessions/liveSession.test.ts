@@ -801,10 +801,11 @@ function withFollowingHost(h: Harness): FollowingHost {
   return host;
 }
 
-describe("the reporter on a host that follows the process table", () => {
-  const reportTimes = (h: Harness) =>
-    h.store.writesOf("candidateShortLived").map((w) => (w.lastUpdate as Date).getTime() - T0);
+/** When the reporter's writes went out, in ms after the start. */
+const reportTimes = (h: Harness) =>
+  h.store.writesOf("candidateShortLived").map((w) => (w.lastUpdate as Date).getTime() - T0);
 
+describe("the reporter on a host that follows the process table", () => {
   it("writes a flagged start at the next look (at most once a second); the rest every 3 s", async () => {
     const h = harness(activeSession(), CANDIDATE);
     const host = withFollowingHost(h);
@@ -916,8 +917,6 @@ class WaitingHost extends FollowingHost {
 }
 
 describe("the reporter on a host that waits for a change", () => {
-  const reportTimes = (h: Harness) =>
-    h.store.writesOf("candidateShortLived").map((w) => (w.lastUpdate as Date).getTime() - T0);
   const withWaitingHost = (h: Harness) => {
     const host = new WaitingHost();
     vi.mocked(h.effects.listProcessChanges).mockImplementation((cursor, wait) =>
