@@ -195,6 +195,31 @@ TEST(ProcessSampler, WaitEndsAtTheSnapshotThatSeesAChange) {
     EXPECT_FALSE(sampler.wait_for_events(second.cursor, std::chrono::steady_clock::now() + 30ms));
 }
 
+TEST(ProcessSampler, RecordedSinceTakesNoSnapshot) {
+    std::atomic<bool> tool_running{false};
+    std::atomic<int> snapshots{0};
+    const ProcessSampler::Source table = shell_and_tool_when(tool_running);
+    ProcessSampler sampler(
+        [&] {
+            ++snapshots;
+            return table();
+        },
+        1h);
+    const ProcessChanges first = sampler.since(std::nullopt);
+    // The sampling thread takes its first snapshot as it starts; then none for an hour.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (snapshots < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(snapshots, 2);
+
+    tool_running = true;
+    EXPECT_TRUE(sampler.recorded_since(first.cursor).started.empty());
+    EXPECT_EQ(snapshots, 2);
+    EXPECT_EQ(sampler.since(first.cursor).started, std::vector<ProcessInfo>{kTool});
+    EXPECT_EQ(snapshots, 3);
+}
+
 /** Answers from the calling thread the tasks the dispatcher hands it, and counts them. */
 struct CountingRunner final : bridge::BackgroundRunner {
     int tasks = 0;
