@@ -24,6 +24,10 @@ import {
 const SECONDS = Number(process.env.IDLE_CPU_SECONDS ?? 60);
 const GOAL_PERCENT = 3;
 const METRICS_SECONDS = Math.min(10, SECONDS);
+// Closing the DevTools connection is work of its own for several seconds (the engine tears its
+// agents down, the page hears a focus change): no user's window does it, so the sample starts
+// after it.
+const DETACH_SETTLE_MS = 10_000;
 const WELCOME_LINE = "Next-gen AI built for real-time session visibility and integrity";
 // Linux reports process times in clock ticks; 100 per second on every kernel built the usual way.
 const TICKS_PER_SECOND = 100;
@@ -101,7 +105,10 @@ async function measure(screen: string, party: Party): Promise<void> {
   );
   // Sampled with the DevTools connection closed, as the window runs for its users. The emulated
   // focus goes with it; the background is at rest either way (waited for above).
-  const percent = await party.app.withoutDebugger(() => idlePercent(party.app));
+  const percent = await party.app.withoutDebugger(async () => {
+    await new Promise((resolve) => setTimeout(resolve, DETACH_SETTLE_MS));
+    return idlePercent(party.app);
+  });
   party.page = party.app.page;
   await focused(party);
   // What the page does, to tell the page's own work from the engine's: a shorter look with the

@@ -99,9 +99,12 @@ async function waitForRouted(page: Page, timeout = 30000): Promise<void> {
   );
 }
 
-/** How many accounts the web view keeps signed in (the auth client's persistent store). */
+/** How many accounts the web view keeps signed in (the auth client's persistent stores). */
 async function storedAccounts(page: Page): Promise<number> {
-  return page.evaluate(
+  const inLocalStorage = await page.evaluate(
+    () => Object.keys(localStorage).filter((k) => k.startsWith("firebase:authUser:")).length,
+  );
+  const inIndexedDb = await page.evaluate(
     () =>
       new Promise<number>((resolve) => {
         const open = indexedDB.open("firebaseLocalStorageDb");
@@ -123,6 +126,7 @@ async function storedAccounts(page: Page): Promise<number> {
         };
       }),
   );
+  return inLocalStorage + inIndexedDb;
 }
 
 async function signUp(

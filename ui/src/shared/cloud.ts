@@ -15,10 +15,12 @@ export const app = initializeApp(deployment.firebase);
 
 export const db = getFirestore(app);
 
-// Persistent storage, so an account that did not sign out is back at the next start. No
+// Persistent storage, so an account that did not sign out is back at the next start. Local
+// storage first: the IndexedDB store reads itself every 0.8 s to hear other tabs, and this page
+// has none. An account kept in IndexedDB by an earlier version moves over at the next start. No
 // popup/redirect resolver: the page signs in with e-mail and password only.
 export const auth = initializeAuth(app, {
-  persistence: [indexedDBLocalPersistence, browserLocalPersistence],
+  persistence: [browserLocalPersistence, indexedDBLocalPersistence],
 });
 
 export const functions = getFunctions(app, "us-central1");
