@@ -27,9 +27,9 @@ class FakeProc final : public procfs::ProcSource {
   public:
     explicit FakeProc(std::vector<std::pair<std::uint64_t, LinkRead>> entries)
         : entries_(std::move(entries)) {}
-    std::vector<std::uint64_t> list_pids() override {
-        std::vector<std::uint64_t> pids;
-        for (const auto& [pid, link] : entries_) pids.push_back(pid);
+    std::vector<procfs::PidEntry> list_pids() override {
+        std::vector<procfs::PidEntry> pids;
+        for (const auto& [pid, link] : entries_) pids.push_back({pid, pid + 1000});
         return pids;
     }
     LinkRead read_exe_link(std::uint64_t pid) override {
@@ -99,6 +99,58 @@ TEST(ProcessSnapshot, KeepsTheSystemOrderAndStartsEmptyEachTime) {
     EXPECT_EQ(snapshot_of(entries), expected);
     EXPECT_EQ(snapshot_of(entries), expected);
     EXPECT_TRUE(snapshot_of({}).empty());
+}
+
+// A process table whose folders carry the inodes procfs gave them, counting the link reads.
+class InodeProc final : public procfs::ProcSource {
+  public:
+    struct Folder {
+        std::uint64_t inode;
+        LinkRead link;
+    };
+    std::map<std::uint64_t, Folder> folders;
+    std::map<std::uint64_t, int> reads;
+
+    std::vector<procfs::PidEntry> list_pids() override {
+        std::vector<procfs::PidEntry> pids;
+        for (const auto& [pid, folder] : folders) pids.push_back({pid, folder.inode});
+        return pids;
+    }
+    LinkRead read_exe_link(std::uint64_t pid) override {
+        ++reads[pid];
+        return folders.at(pid).link;
+    }
+};
+
+TEST(ProcReader, ReadsAFolderWithoutExecutableOnceWhileItStays) {
+    InodeProc proc;
+    proc.folders = {{2, {500, {ENOENT, ""}}},  // a kernel thread
+                    {40, {501, {0, "/usr/bin/sh"}}},
+                    {41, {502, {EACCES, ""}}},
+                    {42, {0, {ENOENT, ""}}}};  // no inode to tell processes apart
+    procfs::ProcReader reader;
+    for (int i = 0; i < 3; ++i) reader.read(proc);
+    EXPECT_EQ(proc.reads[2], 1);
+    EXPECT_EQ(proc.reads[40], 3);  // exec keeps the folder and changes the executable
+    EXPECT_EQ(proc.reads[41], 3);
+    EXPECT_EQ(proc.reads[42], 3);
+
+    // The shell execs a tool; the kernel thread's ID goes to a new process (a new folder).
+    proc.folders[40].link = {0, "/opt/Tool/tool"};
+    proc.folders[2] = {777, {0, "/usr/bin/Helper"}};
+    const std::vector<ProcessInfo> expected = {
+        {"2", "/usr/bin/helper"}, {"40", "/opt/tool/tool"}, {"41", ""}};
+    EXPECT_EQ(to_process_list(reader.read(proc)), expected);
+    EXPECT_EQ(proc.reads[2], 2);
+
+    // A folder that left and came back under the same inode is read again: only folders of the
+    // last listing are remembered.
+    proc.folders[2] = {500, {ENOENT, ""}};
+    reader.read(proc);
+    proc.folders.erase(2);
+    reader.read(proc);
+    proc.folders[2] = {500, {0, "/usr/bin/back"}};
+    EXPECT_EQ(to_process_list(reader.read(proc)).front(), (ProcessInfo{"2", "/usr/bin/back"}));
 }
 
 // A folder laid out like /proc: numbered folders with "exe" links.
