@@ -1,5 +1,6 @@
 // The candidate machine's environment on the monitors: each signal with what was found and the
 // evidence behind it, "not checked" where the candidate's platform cannot tell.
+import { memo } from "react";
 import { MonitorSmartphone } from "lucide-react";
 import { Card, CardContent, CardHeader, CardTitle, cn } from "../shared/controls";
 import { environmentRows, readEnvironment, type SignalTone } from "./environment";
@@ -12,7 +13,7 @@ const VALUE_TONES: Record<SignalTone, string> = {
   unknown: "text-purple-200/70 italic",
 };
 
-export function EnvironmentCard({
+export const EnvironmentCard = memo(function EnvironmentCard({
   session,
   className,
 }: {
@@ -67,4 +68,4 @@ export function EnvironmentCard({
       )}
     </Card>
   );
-}
+});

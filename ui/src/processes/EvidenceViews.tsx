@@ -1,6 +1,6 @@
 // The evidence pieces every monitor and the dashboard share: the candidate's connection chip, the
 // verdict strip, the timeline with its dismissals, and the report download.
-import { useState } from "react";
+import { memo, useState } from "react";
 import { AlertTriangle, CheckCircle2, Download, Wifi, WifiOff } from "lucide-react";
 import {
   Badge,
@@ -51,7 +51,11 @@ export function ConnectionChip({ connection, now }: { connection: Connection; no
  * One line pinned to the top of a monitor: clean so far, or the latest detection standing; beside
  * it the count by tool.
  */
-export function VerdictStrip({ session }: { session: SessionDocument | null }) {
+export const VerdictStrip = memo(function VerdictStrip({
+  session,
+}: {
+  session: SessionDocument | null;
+}) {
   const detections = session
     ? timelineOf(session).flatMap((e) =>
         e.kind === EventKind.Detection && e.detection ? [e.detection] : [],
@@ -84,7 +88,7 @@ export function VerdictStrip({ session }: { session: SessionDocument | null }) {
       ))}
     </div>
   );
-}
+});
 
 function DismissForm({
   detection,
@@ -145,7 +149,7 @@ function DismissForm({
 }
 
 /** Every event of the session, newest first; the interviewer may dismiss a standing detection. */
-export function TimelineCard({
+export const TimelineCard = memo(function TimelineCard({
   session,
   onDismiss,
   className,
@@ -201,12 +205,12 @@ export function TimelineCard({
       </CardContent>
     </Card>
   );
-}
+});
 
 /** What became of the last report download: none yet, saving, or the window's notice. */
 export type DownloadStatus = Notice | "saving" | null;
 
-export function DownloadReportButton({
+export const DownloadReportButton = memo(function DownloadReportButton({
   session,
   sessionId,
   size = "sm",
@@ -233,7 +237,7 @@ export function DownloadReportButton({
       Download report
     </Button>
   );
-}
+});
 
 /** Keeps the outcome of the last download on screen once its dialog is closed. */
 export function DownloadStatusLine({ status }: { status: DownloadStatus }) {

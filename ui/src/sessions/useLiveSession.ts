@@ -1,6 +1,6 @@
 // The live session as React state: one LiveSession per screen, session and account; it starts
 // when the screen shows and stops (listener and every timer) when the screen goes.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import type { SessionAccount } from "./roles";
 import {
@@ -53,12 +53,17 @@ export function useLiveSession(
     return () => live.stop();
   }, [sessionId, uid, email]);
 
-  return {
-    state: state ?? INITIAL_LIVE_SESSION_STATE,
-    expire: () => void session?.expire(),
-    addCustomApp: (typed) => session?.addCustomApp(typed) ?? false,
-    removeCustomApp: (entry) => session?.removeCustomApp(entry),
-    dismissDetection: (id, note) =>
-      session ? session.dismissDetection(id, note) : Promise.reject(new Error("No session")),
-  };
+  // The same functions from render to render, so the screen's memoised parts that take them
+  // are not drawn again each second for the countdown.
+  const actions = useMemo(
+    () => ({
+      expire: () => void session?.expire(),
+      addCustomApp: (typed: string) => session?.addCustomApp(typed) ?? false,
+      removeCustomApp: (entry: string) => session?.removeCustomApp(entry),
+      dismissDetection: (id: string, note: string) =>
+        session ? session.dismissDetection(id, note) : Promise.reject(new Error("No session")),
+    }),
+    [session],
+  );
+  return { state: state ?? INITIAL_LIVE_SESSION_STATE, ...actions };
 }
