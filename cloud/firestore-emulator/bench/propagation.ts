@@ -2,10 +2,17 @@
 // context to the snapshot in another (p50, p95), and writes per second, with 1 and 50 listening
 // sessions, in memory and (50 sessions) saved to a data file as the local cloud runs it; plus the
 // host's REST PATCH rate. Figures only, nothing is judged.
+//
+// Each streaming figure is printed beside the browser's own cost for the same path and load (a
+// bare relay, bench/bareRelay.ts). Writes go back to back (each on the last one's answer) and
+// paced (one every PACED_GAP_MS, as monitors write: each listener hears at most one change at a
+// time). Back to back, a listener hears changes closer together than Chromium's 50 ms between an
+// XHR's progress events, and the later ones wait for it whatever the server does.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
+import { bareRelayLatencies } from "./bareRelay.js";
 import {
   type Running,
   call,
@@ -22,6 +29,7 @@ const SEQUENTIAL_WRITES = Math.round(200 * SCALE);
 const BURST_WRITES = Math.round(500 * SCALE);
 const REST_WRITES = Math.round(500 * SCALE);
 const LISTENER_CONTEXTS = 5;
+const PACED_GAP_MS = 60;
 
 function percentile(sorted: number[], p: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
@@ -35,8 +43,22 @@ const saved = await startEmulator({ dataFile: join(dataDir, "firestore.json") })
 const pages = await startPageServer();
 const browser = await launchBrowser();
 
-/** Times SEQUENTIAL_WRITES writes from one context as seen by `sessions` listening sessions. */
-async function measure(target: Running, longPolling: boolean, sessions: number, note = "") {
+function figures(latencies: number[]): string {
+  const sorted = [...latencies].sort((x, y) => x - y);
+  return `p50 ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms`;
+}
+
+/**
+ * Times SEQUENTIAL_WRITES writes from one context as seen by `sessions` listening sessions, the
+ * writes back to back or started every `gapMs`.
+ */
+async function measure(
+  target: Running,
+  longPolling: boolean,
+  sessions: number,
+  gapMs = 0,
+  note = "",
+) {
   await fetch(`${target.base}/emulator/v1/projects/demo-quorel/databases/(default)/documents`, {
     method: "DELETE",
   });
@@ -60,7 +82,7 @@ async function measure(target: Running, longPolling: boolean, sessions: number, 
   await call(writer, "read", ids[0]);
   await call(writer, "update", ids[0], { status: "active" });
   const eachMs = (await writer.evaluate(
-    `bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES})`,
+    `bench.writeEach(${JSON.stringify(ids)}, ${SEQUENTIAL_WRITES}, ${gapMs})`,
   )) as number;
   let all: number[] = [];
   for (const page of listeners) {
@@ -71,26 +93,36 @@ async function measure(target: Running, longPolling: boolean, sessions: number, 
     );
     all = all.concat((await page.evaluate("bench.latencies")) as number[]);
   }
-  const burstMs = (await writer.evaluate(
-    `bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`,
-  )) as number;
-  all.sort((x, y) => x - y);
   const mode = longPolling ? "long-polling" : "streaming";
+  const load = gapMs > 0 ? `a write every ${gapMs} ms` : "writes back to back";
   // The goal holds for 50 listening sessions: p95 within 20 ms streaming, 60 ms long-polling.
   const goal = sessions === 50 ? ` (goal ≤ ${longPolling ? 60 : 20} ms)` : "";
+  let rates = "";
+  if (gapMs === 0) {
+    const burstMs = (await writer.evaluate(
+      `bench.writeBurst(${JSON.stringify(ids)}, ${BURST_WRITES})`,
+    )) as number;
+    rates =
+      `; writes/s one at a time ${((SEQUENTIAL_WRITES * 1000) / eachMs).toFixed(0)}, ` +
+      `pipelined ${((BURST_WRITES * 1000) / burstMs).toFixed(0)}`;
+  }
   console.log(
-    `firestore stand-in, ${mode}, ${sessions} listening session(s)${note}: propagation p50 ${percentile(all, 50).toFixed(1)} ms, ` +
-      `p95 ${percentile(all, 95).toFixed(1)} ms${goal} (${all.length} snapshots); ` +
-      `writes/s one at a time ${((SEQUENTIAL_WRITES * 1000) / eachMs).toFixed(0)}, pipelined ${((BURST_WRITES * 1000) / burstMs).toFixed(0)}`,
+    `firestore stand-in, ${mode}, ${sessions} listening session(s), ${load}${note}: ` +
+      `propagation ${figures(all)}${goal} (${all.length} snapshots)${rates}`,
   );
   for (const page of [writer, ...listeners]) await page.context().close();
+  if (!longPolling && note === "") {
+    const relay = await bareRelayLatencies(browser, groups, SEQUENTIAL_WRITES, gapMs);
+    console.log(`  the browser alone on the same path and load (a bare relay): ${figures(relay)}`);
+  }
 }
 
 try {
   for (const longPolling of [false, true])
-    for (const sessions of [1, 50]) await measure(emu, longPolling, sessions);
+    for (const sessions of [1, 50])
+      for (const gapMs of [0, PACED_GAP_MS]) await measure(emu, longPolling, sessions, gapMs);
   for (const longPolling of [false, true])
-    await measure(saved, longPolling, 50, ", saved to a data file");
+    await measure(saved, longPolling, 50, PACED_GAP_MS, ", saved to a data file");
   const start = performance.now();
   for (let i = 0; i < REST_WRITES; i++) {
     await rest(

@@ -259,10 +259,15 @@ const bench = {
       });
     }
   },
-  async writeEach(ids: string[], count: number) {
+  /** One write after another, to the sessions in turn; with `gapMs`, started at most that often. */
+  async writeEach(ids: string[], count: number, gapMs = 0) {
     const start = now();
-    for (let k = 0; k < count; k++)
-      await updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { seq: k, sentAt: now() });
+    for (let k = 0; k < count; k++) {
+      const sentAt = now();
+      await updateDoc(doc(db, COLLECTION, ids[k % ids.length]), { seq: k, sentAt });
+      const left = gapMs - (now() - sentAt);
+      if (left > 0) await new Promise((resolve) => setTimeout(resolve, left));
+    }
     return now() - start;
   },
   async writeBurst(ids: string[], count: number) {
