@@ -153,6 +153,23 @@ TEST(ProcReader, ReadsAFolderWithoutExecutableOnceWhileItStays) {
     EXPECT_EQ(to_process_list(reader.read(proc)).front(), (ProcessInfo{"2", "/usr/bin/back"}));
 }
 
+TEST(ProcReader, ReadsEveryLinkAgainOnItsFullReads) {
+    InodeProc proc;
+    proc.folders = {{3, {900, {ENOENT, ""}}}};  // a helper the kernel started, before its exec
+    procfs::ProcReader reader(4);               // every fourth read is a full one
+    reader.read(proc);
+    proc.folders[3].link = {0, "/usr/sbin/modprobe"};  // it execs; its folder stays
+    int reads = 1;
+    bool seen = false;
+    while (!seen && reads < 10) {
+        ++reads;
+        const auto list = to_process_list(reader.read(proc));
+        seen = !list.empty() && list.front().name == "/usr/sbin/modprobe";
+    }
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(proc.reads[3], 2);
+}
+
 // A folder laid out like /proc: numbered folders with "exe" links.
 class FakeProcFolder : public ::testing::Test {
   protected:
