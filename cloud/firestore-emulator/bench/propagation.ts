@@ -111,7 +111,8 @@ async function measure(
       `propagation ${figures(all)}${goal} (${all.length} snapshots)${rates}`,
   );
   for (const page of [writer, ...listeners]) await page.context().close();
-  if (!longPolling && note === "") {
+  // The saved runs repeat a load already measured in memory: its relay figure stands for them.
+  if (!longPolling && target === emu) {
     const relay = await bareRelayLatencies(browser, groups, SEQUENTIAL_WRITES, gapMs);
     console.log(`  the browser alone on the same path and load (a bare relay): ${figures(relay)}`);
   }
