@@ -1,8 +1,14 @@
 // CPU an idle window costs on each screen: the real window offscreen, against the local cloud,
 // brought to a screen and then left alone; the CPU time of its whole process tree (the host and
 // the web engine's helper processes) over the sample, as a share of one core, with the DevTools
-// connection closed as it is for the window's users. Prints figures only.
-//   IDLE_CPU_SECONDS  length of each sample (default 60)
+// connection closed as it is for the window's users. The monitors, which keep a listener and
+// timers going, are sampled twice: the first minute, which still carries the page's start-up work
+// (the script engine compiling what runs often, the collections that follow loading; it fades over
+// the first minutes), and a minute once the screen has been open for a while, as the window runs
+// for the rest of an interview. Prints figures only.
+//   IDLE_CPU_SECONDS          length of each sample (default 60)
+//   IDLE_CPU_SETTLED_SECONDS  how long a monitor is open before its second sample (default 300;
+//                             0 skips it)
 import { readdirSync, readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -22,6 +28,7 @@ import {
 } from "../lib/monitorParties.ts";
 
 const SECONDS = Number(process.env.IDLE_CPU_SECONDS ?? 60);
+const SETTLED_SECONDS = Number(process.env.IDLE_CPU_SETTLED_SECONDS ?? 300);
 const GOAL_PERCENT = 3;
 const METRICS_SECONDS = Math.min(10, SECONDS);
 // Closing the DevTools connection is work of its own for several seconds (the engine tears its
@@ -88,8 +95,10 @@ async function pageMetrics(session: CDPSession): Promise<Metrics> {
   return Object.fromEntries(metrics.map((m) => [m.name, m.value]));
 }
 
-const results: [screen: string, percent: number, state: string][] = [];
-async function measure(screen: string, party: Party): Promise<void> {
+const results: { screen: string; first: number; settled: number | null }[] = [];
+/** `settles`: a screen with a listener and timers, sampled again once it has been open a while. */
+async function measure(screen: string, party: Party, settles = false): Promise<void> {
+  const shownAt = performance.now();
   // Let the screen settle (fonts, first snapshots, the first report) and, as nobody touches an
   // idle window, its background come to rest after the last input, before sampling.
   await new Promise((resolve) => setTimeout(resolve, 3000));
@@ -105,9 +114,13 @@ async function measure(screen: string, party: Party): Promise<void> {
   );
   // Sampled with the DevTools connection closed, as the window runs for its users. The emulated
   // focus goes with it; the background is at rest either way (waited for above).
-  const percent = await party.app.withoutDebugger(async () => {
+  const [first, settled] = await party.app.withoutDebugger(async () => {
     await new Promise((resolve) => setTimeout(resolve, DETACH_SETTLE_MS));
-    return idlePercent(party.app);
+    const early = await idlePercent(party.app);
+    if (!settles || SETTLED_SECONDS <= 0) return [early, null];
+    const left = shownAt + SETTLED_SECONDS * 1000 - performance.now();
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, left)));
+    return [early, await idlePercent(party.app)];
   });
   party.page = party.app.page;
   await focused(party);
@@ -120,8 +133,15 @@ async function measure(screen: string, party: Party): Promise<void> {
   const after = await pageMetrics(session);
   await session.detach();
   const per = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) / METRICS_SECONDS;
-  results.push([screen, percent, state]);
-  console.log(`  ${screen}: ${percent.toFixed(1)}% of one core (${state}; no debugger attached)`);
+  results.push({ screen, first, settled });
+  const later =
+    settled === null
+      ? ""
+      : `; ${settled.toFixed(1)}% after ${Math.round(SETTLED_SECONDS / 60)} minutes on the screen`;
+  console.log(
+    `  ${screen}: ${first.toFixed(1)}% of one core in the first ${SECONDS} s${later} ` +
+      `(${state}; no debugger attached)`,
+  );
   console.log(
     `    page per second (${METRICS_SECONDS} s, debugger attached): ${(per("TaskDuration") * 1000).toFixed(1)} ms tasks, ` +
       `${(per("ScriptDuration") * 1000).toFixed(1)} ms script, ` +
@@ -163,7 +183,7 @@ try {
     null,
     90000,
   );
-  await measure("live monitor, reporting candidate", candidate);
+  await measure("live monitor, reporting candidate", candidate, true);
 
   await openMonitor(interviewer, liveId);
   await waitFor(
@@ -173,7 +193,7 @@ try {
     null,
     90000,
   );
-  await measure("live monitor, interviewer", interviewer);
+  await measure("live monitor, interviewer", interviewer, true);
   await candidate.app.close();
 
   const videoId = newSessionId("Cpv");
@@ -189,12 +209,24 @@ try {
     null,
     60000,
   );
-  await measure("video monitor, interviewer", interviewer);
+  await measure("video monitor, interviewer", interviewer, true);
 
-  const over = results.filter(([, percent]) => percent > GOAL_PERCENT).map(([screen]) => screen);
+  const over = (figure: (row: (typeof results)[number]) => number | null) =>
+    results.filter((row) => (figure(row) ?? 0) > GOAL_PERCENT).map((row) => row.screen);
+  const early = over((row) => row.first);
+  const settled = over((row) => row.settled);
   console.log(
-    over.length ? `  over the goal: ${over.join(", ")}` : "  every screen within the goal",
+    early.length
+      ? `  over the goal in the first ${SECONDS} s: ${early.join(", ")}`
+      : `  every screen within the goal in the first ${SECONDS} s`,
   );
+  if (SETTLED_SECONDS > 0) {
+    console.log(
+      settled.length
+        ? `  over the goal once settled: ${settled.join(", ")}`
+        : "  every monitor within the goal once settled",
+    );
+  }
 } finally {
   for (const app of opened) await app.close().catch(() => {});
   await rm(profiles, { recursive: true, force: true });
