@@ -1,6 +1,7 @@
 // What the browser alone costs on this machine for one propagated write: a POST from one context
-// and a chunk on a streaming XHR of another, through a server that only relays. The stand-in's
-// figures are read against it: whatever the relay takes, no server can take less.
+// and a chunk on a streaming response read by another, through a server that only relays. Both go
+// through fetch, as the web SDK's channels do (its browser build reads its streams with fetch). The
+// stand-in's figures are read against it: whatever the relay takes, no server can take less.
 import { createServer, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { Browser, Page } from "playwright-core";
@@ -8,26 +9,20 @@ import type { Browser, Page } from "playwright-core";
 const PAGE = `<!doctype html><meta charset="utf-8"><script>
 const now = () => performance.timeOrigin + performance.now();
 const latencies = [];
-function listen(group) {
-  const xhr = new XMLHttpRequest();
-  let read = 0;
-  xhr.onreadystatechange = () => {
-    if (xhr.readyState < 3) return;
-    const fresh = xhr.responseText.slice(read);
-    read = xhr.responseText.length;
-    for (const line of fresh.split("\\n")) if (line.trim()) latencies.push(now() - Number(line));
-  };
-  xhr.open("GET", "/listen?group=" + group);
-  xhr.send();
+async function listen(group) {
+  const reader = (await fetch("/listen?group=" + group)).body.getReader();
+  const text = new TextDecoder();
+  let pending = "";
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) return;
+    const lines = (pending + text.decode(value, { stream: true })).split("\\n");
+    pending = lines.pop();
+    for (const line of lines) if (line.trim()) latencies.push(now() - Number(line));
+  }
 }
-function post(group) {
-  return new Promise((resolve, reject) => {
-    const xhr = new XMLHttpRequest();
-    xhr.onload = resolve;
-    xhr.onerror = reject;
-    xhr.open("POST", "/write?group=" + group);
-    xhr.send(String(now()));
-  });
+async function post(group) {
+  await (await fetch("/write?group=" + group, { method: "POST", body: String(now()) })).text();
 }
 async function writeEach(groups, count, gapMs) {
   for (let k = 0; k < count; k++) {
@@ -80,7 +75,8 @@ export async function bareRelayLatencies(
   try {
     for (let g = 0; g < groups; g++) {
       const page = await open();
-      await page.evaluate(`listen(${g})`);
+      // The reading goes on for as long as the page lives: not awaited.
+      await page.evaluate(`void listen(${g})`);
       pages.push(page);
     }
     const writer = await open();

@@ -6,8 +6,9 @@
 // Each streaming figure is printed beside the browser's own cost for the same path and load (a
 // bare relay, bench/bareRelay.ts). Writes go back to back (each on the last one's answer) and
 // paced (one every PACED_GAP_MS, as monitors write: each listener hears at most one change at a
-// time). Back to back, a listener hears changes closer together than Chromium's 50 ms between an
-// XHR's progress events, and the later ones wait for it whatever the server does.
+// time). Back to back, the figures have a long tail on a small machine (the listening
+// contexts, the writer and the server share its cores); the relay shows how much of it is the
+// browser's own.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
