@@ -135,9 +135,7 @@ async function measure(screen: string, party: Party, settles = false): Promise<v
   const per = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) / METRICS_SECONDS;
   results.push({ screen, first, settled });
   const later =
-    settled === null
-      ? ""
-      : `; ${settled.toFixed(1)}% after ${Math.round(SETTLED_SECONDS / 60)} minutes on the screen`;
+    settled === null ? "" : `; ${settled.toFixed(1)}% after ${SETTLED_SECONDS} s on the screen`;
   console.log(
     `  ${screen}: ${first.toFixed(1)}% of one core in the first ${SECONDS} s${later} ` +
       `(${state}; no debugger attached)`,
