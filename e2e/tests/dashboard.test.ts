@@ -58,6 +58,13 @@ async function clearSeeded() {
 /** Leaves the dashboard and comes back, which loads the list again; waits until it is loaded. */
 async function reloadDashboard() {
   await go(party.page, "/not-a-screen");
+  // Both moves can be rendered as one, which keeps the screen mounted with its old list: the
+  // dashboard has to be gone before it is asked for again.
+  await waitFor(
+    party.page,
+    "the dashboard gone",
+    `return !document.body.innerText.includes("Your Recent Sessions");`,
+  );
   await go(party.page, "/dashboard");
   await waitFor(
     party.page,
